@@ -1,0 +1,89 @@
+#pragma once
+// CZiffrantDlg: the main dialog and owner of all calculator state. The calculation stages are
+// defined in calc/ (no window needed); the window side (start-up, settings, history, buffers,
+// about box and links) is defined in ui/.
+
+#include "number/LargeValue.h"
+#include "platform/core/CString.h"
+#include "platform/core/Controls.h"
+#include "platform/core/Dialog.h"
+#include "platform/core/Types.h"
+
+class CZiffrantDlg : public CDialog {
+public:
+  explicit CZiffrantDlg(CWnd* pParent = nullptr);
+  ~CZiffrantDlg() override;
+
+  // State, in declaration order.
+  CString m_strHistory;
+  CProgressCtrl m_ctlProgress;
+  CEdit m_ctlInput;
+  CString m_strInput;
+  UINT m_nResultFracLen;
+  UINT m_nResultIntLen;
+  CString m_strShortResult;
+  LargeValue m_lvOperand1;
+  LargeValue m_lvOperand2;
+  LargeValue m_lvResult;
+  CString m_strBuffers[10];
+  UINT m_nOperations;
+  int m_nProgress;
+  int m_nProgressStep;
+  UINT m_nVisibleDigits;
+  UINT m_nRounding;
+  UINT m_nReserved1;
+  UINT m_nReserved2;
+  UINT m_nReserved3;
+  HICON m_hIcon;
+
+  // Dialog overrides.
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+
+  // Window messages.
+  void OnSysCommand(UINT nID, long lParam);
+  void OnPaint();
+  HCURSOR OnQueryDragIcon();
+
+  // Commands.
+  void OnMenuExit();
+  void OnAbout();
+  void OnReset();
+  void OnCalculate();
+  void OnExit();
+  void OnHistory();
+  void OnReadBuffer1();
+  void OnReadBuffer2();
+  void OnReadBuffer3();
+  void OnWriteBuffer1();
+  void OnWriteBuffer2();
+  void OnWriteBuffer3();
+  void OnPrecision();
+  void OnWww();
+  void OnSaveHistory();
+  void OnOpenHistory();
+  void OnGuide();
+  void OnEditUndo();
+
+  // Settings file.
+  void LoadSettings();
+  void SaveSettings();
+
+  // Calculation stages.
+  BOOL CheckSyntax();
+  void RewriteAfterSplice();
+  CString Evaluate(CString text);
+  CString Operate(CString text);
+  CString FormatShortResult(CString text, UINT digits);
+  CString FormatFullResult(CString text, UINT digits);
+
+  DECLARE_COMMAND_TABLE()
+
+  // Window-side state (ui/).
+ public:
+  // Set once LoadSettings has run: a dialog that never loaded the settings never writes them.
+  bool m_bSettingsLoaded = false;
+
+  // Calculation-side state (calc/).
+ public:
+};

@@ -1,0 +1,82 @@
+#pragma once
+// CString: 8-bit text in the Windows Cyrillic code page (1251), the text type of the whole system.
+// Conversion to and from UTF-8 happens only through FromUtf8/ToUtf8, at the edges (widgets,
+// terminal, source literals).
+
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class CString {
+public:
+  CString() = default;
+  CString(const char* text) : m_str(text ? text : "") {}  // 8-bit text as it stands
+  CString(const char* text, int length) : m_str(text, static_cast<size_t>(length)) {}
+  CString(char ch, int repeat = 1) : m_str(static_cast<size_t>(repeat > 0 ? repeat : 0), ch) {}
+  explicit CString(std::string text) : m_str(std::move(text)) {}
+
+  // UTF-8 text (a source literal, a widget's text, a terminal line) to code page 1251.
+  // A character without an equivalent in the code page becomes "?".
+  static CString FromUtf8(std::string_view utf8);
+  // This text in UTF-8.
+  std::string ToUtf8() const;
+
+  int GetLength() const { return static_cast<int>(m_str.size()); }
+  bool IsEmpty() const { return m_str.empty(); }
+  void Empty() { m_str.clear(); }
+  char GetAt(int index) const { return m_str[static_cast<size_t>(index)]; }
+  void SetAt(int index, char ch) { m_str[static_cast<size_t>(index)] = ch; }
+  char operator[](int index) const { return GetAt(index); }
+  const char* GetString() const { return m_str.c_str(); }
+  const std::string& Str() const { return m_str; }
+  std::string& Str() { return m_str; }
+
+  // First occurrence at or after start; -1 if none (or start beyond the end).
+  int Find(char ch, int start = 0) const;
+  int Find(const char* sub, int start = 0) const;
+  // Last occurrence; -1 if none.
+  int ReverseFind(char ch) const;
+
+  // Substrings; counts and positions are clamped to the text, as the platform does.
+  CString Left(int count) const;
+  CString Mid(int first) const;
+  CString Mid(int first, int count) const;
+  CString Right(int count) const;
+
+  // Inserts at index (clamped to 0..length); returns the new length.
+  int Insert(int index, char ch);
+  int Insert(int index, const char* text);
+  // Deletes count characters from index (clamped); returns the new length.
+  int Delete(int index, int count = 1);
+  // One left-to-right pass over the non-overlapping occurrences of from; text produced by a
+  // replacement is not searched again. Returns the number of replacements.
+  int Replace(const char* from, const char* to);
+  int Replace(char from, char to);
+  // Removes every occurrence of ch; returns the number removed.
+  int Remove(char ch);
+
+  // White space is blank, tab, line feed, carriage return, vertical tab and form feed.
+  CString& TrimLeft();
+  CString& TrimRight();
+  CString& Trim();
+
+  // printf-style formatting into this text ("%0i", "%f", "%s", ...).
+  void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  CString& operator+=(const CString& other) { m_str += other.m_str; return *this; }
+  CString& operator+=(const char* other) { m_str += other; return *this; }
+  CString& operator+=(char ch) { m_str += ch; return *this; }
+  friend CString operator+(CString a, const CString& b) { a += b; return a; }
+  friend CString operator+(CString a, const char* b) { a += b; return a; }
+  friend CString operator+(const char* a, const CString& b) { return CString(a) + b; }
+  friend CString operator+(CString a, char b) { a += b; return a; }
+
+  int Compare(const char* other) const;
+  friend bool operator==(const CString& a, const CString& b) { return a.m_str == b.m_str; }
+  friend bool operator==(const CString& a, const char* b) { return a.m_str == b; }
+  friend std::strong_ordering operator<=>(const CString& a, const CString& b) { return a.m_str <=> b.m_str; }
+
+private:
+  std::string m_str;
+};

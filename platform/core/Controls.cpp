@@ -1,0 +1,91 @@
+#include "platform/core/Controls.h"
+
+#include <algorithm>
+
+#include "platform/core/Clipboard.h"
+#include "platform/core/Dialog.h"
+
+void CWnd::SetWindowText(const CString& text) {
+  m_strText = text;
+  if (m_pPeer) m_pPeer->OnModelText();
+}
+
+void CWnd::SetFocus() {
+  if (m_pOwner) m_pOwner->SetFocusControl(this);
+  if (m_pPeer) m_pPeer->OnModelFocus();
+}
+
+bool CWnd::HasFocus() const { return m_pOwner && m_pOwner->GetFocusControl() == this; }
+
+void CWnd::EnableWindow(BOOL enable) {
+  m_bEnabled = enable ? TRUE : FALSE;
+  if (m_pPeer) m_pPeer->OnModelEnable();
+}
+
+void CEdit::SetWindowText(const CString& text) {
+  // Setting the text from code empties the undo buffer and puts the caret at the start.
+  m_bCanUndo = false;
+  m_strUndo.Empty();
+  m_nSelStart = m_nSelEnd = 0;
+  CWnd::SetWindowText(text);
+}
+
+void CEdit::UserSetText(const CString& text) {
+  if (text == m_strText) return;
+  m_strUndo = m_strText;
+  m_bCanUndo = true;
+  m_strText = text;
+  m_nSelStart = std::min(m_nSelStart, text.GetLength());
+  m_nSelEnd = std::min(m_nSelEnd, text.GetLength());
+}
+
+void CEdit::SetSel(int start, int end, BOOL noScroll) {
+  const int length = m_strText.GetLength();
+  if (start < 0) {
+    // Removes the selection and leaves the caret where the selection ended.
+    m_nSelStart = m_nSelEnd;
+  } else {
+    if (end < 0 || end > length) end = length;
+    start = std::min(start, length);
+    if (start > end) std::swap(start, end);
+    m_nSelStart = start;
+    m_nSelEnd = end;
+  }
+  m_bLastScroll = !noScroll;
+  if (m_pPeer) m_pPeer->OnModelSelection(m_bLastScroll);
+}
+
+CString CEdit::GetSelText() const { return m_strText.Mid(m_nSelStart, m_nSelEnd - m_nSelStart); }
+
+void CEdit::UserSetSel(int start, int end) {
+  const int length = m_strText.GetLength();
+  m_nSelStart = std::clamp(std::min(start, end), 0, length);
+  m_nSelEnd = std::clamp(std::max(start, end), 0, length);
+}
+
+void CEdit::Copy() {
+  if (m_nSelEnd > m_nSelStart) SetClipboardText(GetSelText());
+}
+
+BOOL CEdit::Undo() {
+  if (m_pPeer && m_pPeer->Undo()) return TRUE;
+  if (!m_bCanUndo) return FALSE;
+  std::swap(m_strText, m_strUndo);
+  m_nSelStart = m_nSelEnd = std::min(m_nSelEnd, m_strText.GetLength());
+  if (m_pPeer) m_pPeer->OnModelText();
+  return TRUE;
+}
+
+void CProgressCtrl::SetRange(int lower, int upper) {
+  m_nLower = lower;
+  m_nUpper = upper;
+  m_nPos = std::clamp(m_nPos, std::min(lower, upper), std::max(lower, upper));
+  if (m_pPeer) m_pPeer->OnModelRange();
+}
+
+int CProgressCtrl::SetPos(int pos) {
+  const int previous = m_nPos;
+  m_nPos = std::clamp(pos, std::min(m_nLower, m_nUpper), std::max(m_nLower, m_nUpper));
+  if (m_pPeer) m_pPeer->OnModelPosition();
+  return previous;
+}

@@ -1,0 +1,125 @@
+#pragma once
+// CDialog: the dialog-class model. A dialog owns the models of its controls (created from its
+// template id on first use, or bound to member controls through DDX_Control), transfers them to
+// and from its members through DoDataExchange, dispatches commands through its command table and
+// runs modally through the modal host, which the widget layer (or a test script) provides.
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/core/Controls.h"
+#include "platform/core/CString.h"
+#include "platform/core/Types.h"
+
+class CDialog;
+
+class CDataExchange {
+public:
+  CDataExchange(CDialog* dialog, BOOL saveAndValidate)
+      : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+  // Marks the exchange failed: the focus goes to the last control exchanged, and the remaining
+  // exchanges of this transfer are skipped (the platform aborts the transfer there).
+  void Fail();
+  bool Failed() const { return m_bFailed; }
+
+  BOOL m_bSaveAndValidate;
+  CDialog* m_pDlgWnd;
+  int m_idLastControl = 0;
+
+private:
+  bool m_bFailed = false;
+};
+
+// Control binding: the dialog's control id becomes the member control (its state is taken over).
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
+void DDX_Text(CDataExchange* pDX, int id, CString& value);
+// Unsigned decimal text; a text that is not one shows "Please enter a positive integer." and fails.
+void DDX_Text(CDataExchange* pDX, int id, UINT& value);
+// On saving, a value outside min..max shows "Please enter an integer between %1 and %2." with the
+// bounds filled in and fails.
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minValue, UINT maxValue);
+
+// Runs dialogs modally. The widget layer installs one that shows real windows; tests install
+// scripted ones. RunModal calls the dialog's OnInitDialog, lets the user (or script) work until
+// EndDialog is called and returns the dialog's result.
+class CModalHost {
+public:
+  virtual ~CModalHost() = default;
+  virtual int RunModal(CDialog& dialog) = 0;
+};
+// Installs the host; returns the previous one. nullptr restores the headless default, which
+// initialises the dialog and ends it at once with IDCANCEL.
+CModalHost* SetModalHost(CModalHost* host);
+
+class CDialog : public CWnd {
+public:
+  explicit CDialog(UINT templateId);
+  ~CDialog() override;
+
+  UINT GetTemplateId() const { return m_nTemplateId; }
+
+  virtual int DoModal();
+  virtual BOOL OnInitDialog();
+  virtual void OnOK();
+  virtual void OnCancel();
+  virtual void DoDataExchange(CDataExchange* pDX);
+
+  // TRUE: controls to members (with checks); FALSE: members to controls. Returns FALSE if a
+  // check failed.
+  BOOL UpdateData(BOOL saveAndValidate = TRUE);
+  void EndDialog(int result);
+  bool IsEnded() const { return m_bEnded; }
+  int GetResult() const { return m_nResult; }
+  // Starts a new modal run (the host calls it before OnInitDialog).
+  void BeginModal() { m_bEnded = false; m_nResult = 0; }
+
+  // The control model with this id (created when first asked for, unless bound).
+  CWnd* GetDlgItem(int id);
+  void SetDlgItemText(int id, const CString& text) { GetDlgItem(id)->SetWindowText(text); }
+  CString GetDlgItemText(int id) { return GetDlgItem(id)->GetWindowText(); }
+  void BindControl(int id, CWnd& control);
+  const std::map<int, CWnd*>& Controls() const { return m_controls; }
+
+  void SetFocusControl(CWnd* control) { m_pFocus = control; }
+  CWnd* GetFocusControl() const { return m_pFocus; }
+
+  // Command dispatch through the command table (OK and Cancel fall back to OnOK and OnCancel).
+  // Returns TRUE if the command was handled.
+  virtual BOOL OnCommand(UINT id);
+
+protected:
+  struct CommandEntry {
+    UINT id;
+    void (CDialog::*handler)();
+  };
+  // The derived dialog's command table; terminated by an entry with a null handler.
+  virtual const CommandEntry* GetCommandTable() const { return nullptr; }
+
+private:
+  UINT m_nTemplateId;
+  std::map<int, CWnd*> m_controls;
+  std::map<int, std::unique_ptr<CWnd>> m_ownedControls;
+  CWnd* m_pFocus = nullptr;
+  bool m_bEnded = false;
+  int m_nResult = 0;
+};
+
+// Command tables in the dialog-class style:
+//   BEGIN_COMMAND_TABLE(CMyDlg)
+//     ON_COMMAND(1007, &CMyDlg::OnCalculate)
+//   END_COMMAND_TABLE()
+#define DECLARE_COMMAND_TABLE() \
+ protected:                     \
+  const CommandEntry* GetCommandTable() const override;
+
+#define BEGIN_COMMAND_TABLE(theClass)                              \
+  const CDialog::CommandEntry* theClass::GetCommandTable() const { \
+    static const CommandEntry table[] = {
+#define ON_COMMAND(id, handler) {static_cast<UINT>(id), static_cast<void (CDialog::*)()>(handler)},
+#define END_COMMAND_TABLE() \
+  { 0u, nullptr }           \
+  }                         \
+  ;                         \
+  return table;             \
+  }

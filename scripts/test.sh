@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds and runs every test: the normal build, the sanitizer build
+# (AddressSanitizer + UndefinedBehaviorSanitizer) and the tiny-capacity build that reaches the
+# overflow paths with short numbers. Extra stages (fuzzing, valgrind) run from scripts/test.d/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/install-deps.sh
+jobs=$(nproc)
+
+configure_build_test() {
+  local dir=$1; shift
+  local label=$1; shift
+  echo "=== $dir: configure and build"
+  cmake -S "$root" -B "$root/$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$root/$dir" -j "$jobs"
+  echo "=== $dir: tests"
+  if [ -n "$label" ]; then
+    ctest --test-dir "$root/$dir" --output-on-failure -j "$jobs" -L "$label"
+  else
+    ctest --test-dir "$root/$dir" --output-on-failure -j "$jobs"
+  fi
+}
+
+configure_build_test build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure_build_test build-asan "" -DCMAKE_BUILD_TYPE=Debug -DZIFFRANT_SANITIZE=ON
+configure_build_test build-tiny capacity -DCMAKE_BUILD_TYPE=Debug -DZIFFRANT_SANITIZE=ON \
+  -DZIFFRANT_BUILD_GUI=OFF -DZIFFRANT_CAPACITY=48 -DZIFFRANT_LIMIT=40
+
+if [ -d scripts/test.d ]; then
+  for stage in scripts/test.d/*.sh; do
+    [ -e "$stage" ] || continue
+    echo "=== $stage"
+    bash "$stage"
+  done
+fi
+echo "=== all test stages passed"
