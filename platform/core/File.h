@@ -1,0 +1,105 @@
+#pragma once
+// CFile: a binary file of the file system, and CFileException, the error it raises.
+// Errors are raised as exceptions (by value, derived from CException); the catcher shows the
+// exception's own text with ReportError (stop icon), as the platform's dispatch does.
+
+#include <cstdint>
+
+#include "platform/core/CString.h"
+#include "platform/core/Types.h"
+
+// Base of the platform's exceptions.
+class CException {
+public:
+  virtual ~CException() = default;
+  // The exception's own text, file name filled in.
+  virtual CString GetErrorMessage() const = 0;
+  // Shows GetErrorMessage() in a message box (stop icon by default); returns the button.
+  int ReportError(UINT type = MB_OK | MB_ICONSTOP) const;
+};
+
+class CFileException : public CException {
+public:
+  enum Cause {
+    none,
+    genericException,
+    fileNotFound,
+    badPath,
+    tooManyOpenFiles,
+    accessDenied,
+    invalidFile,
+    removeCurrentDir,
+    directoryFull,
+    badSeek,
+    hardIO,
+    sharingViolation,
+    lockViolation,
+    diskFull,
+    endOfFile,
+  };
+  CFileException(int cause = none, int osError = 0, const CString& fileName = CString())
+      : m_cause(cause), m_lOsError(osError), m_strFileName(fileName) {}
+
+  // The cause for an errno value.
+  static int OsErrorToCause(int osError);
+  // The platform's text for the cause, %1 filled with the file name ("an unnamed file" when
+  // it has none): "%1 was not found.", "An attempt was made to access %1 past its end.", ...
+  CString GetErrorMessage() const override;
+
+  int m_cause;
+  int m_lOsError;
+  CString m_strFileName;
+};
+
+// The platform's name for a file without a name, used in error texts.
+CString AfxUnnamedFileName();
+
+class CFile {
+public:
+  enum OpenFlags : UINT {
+    modeRead = 0x0000,
+    modeWrite = 0x0001,
+    modeReadWrite = 0x0002,
+    shareDenyWrite = 0x0020,
+    modeCreate = 0x1000,      // create the file, truncating an existing one
+    modeNoTruncate = 0x2000,  // with modeCreate: keep an existing file's content
+    typeBinary = 0x8000,      // every file is binary here; accepted for the model's sake
+    // With modeCreate|modeWrite: the bytes go to a temporary file in the same folder, and Close
+    // renames it over the named file. Until then the old file stays untouched; a file that is
+    // not closed (an error, Abort, destruction) leaves the old one as it was.
+    modeAtomicReplace = 0x00010000,
+  };
+
+  CFile();
+  // Opens the file; raises CFileException on failure.
+  CFile(const CString& fileName, UINT openFlags);
+  // Closes without raising (an unfinished atomic replacement is discarded).
+  virtual ~CFile();
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  // Opens the file; on failure fills *error (if given) and returns FALSE.
+  BOOL Open(const CString& fileName, UINT openFlags, CFileException* error = nullptr);
+  // Reads up to count bytes; returns how many were read (fewer only at the end of the file).
+  UINT Read(void* buffer, UINT count);
+  // Writes all count bytes or raises CFileException.
+  void Write(const void* buffer, UINT count);
+  // Flushes and closes; raises CFileException if the data could not be stored.
+  void Close();
+  // Closes without raising and discards an unfinished atomic replacement.
+  void Abort();
+
+  uint64_t GetLength() const;
+  uint64_t GetPosition() const;
+  BOOL IsOpen() const { return m_hFile >= 0; }
+  // The name as given to Open.
+  const CString& GetFilePath() const { return m_strFileName; }
+
+private:
+  [[noreturn]] void Throw(int osError) const;
+
+  int m_hFile = -1;
+  UINT m_nOpenFlags = 0;
+  CString m_strFileName;
+  CString m_strTempName;  // the temporary file of an atomic replacement
+};
