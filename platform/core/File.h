@@ -53,6 +53,8 @@ public:
 
 // The platform's name for a file without a name, used in error texts.
 CString AfxUnnamedFileName();
+// format with %1 replaced by fileName, or by AfxUnnamedFileName() when it is empty.
+CString AfxFillFileName(const char* format, const CString& fileName);
 
 class CFile {
 public:

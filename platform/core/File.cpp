@@ -1,0 +1,236 @@
+#include "platform/core/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/MessageBox.h"
+
+namespace {
+
+// The platform's texts for file errors; %1 stands for the file name.
+constexpr const char* kUnnamedFile = "an unnamed file";
+constexpr const char* kFileErrorTexts[] = {
+    "An unknown error occurred while accessing %1.",                  // none
+    "An unknown error occurred while accessing %1.",                  // genericException
+    "%1 was not found.",                                              // fileNotFound
+    "%1 contains an invalid path.",                                   // badPath
+    "%1 could not be opened because there are too many open files.",  // tooManyOpenFiles
+    "Access to %1 was denied.",                                       // accessDenied
+    "An incorrect file handle was associated with %1.",               // invalidFile
+    "%1 could not be removed because it is the current directory.",   // removeCurrentDir
+    "%1 could not be created because the directory is full.",         // directoryFull
+    "Seek failed on %1",                                              // badSeek
+    "A hardware I/O error was reported while accessing %1.",          // hardIO
+    "A sharing violation occurred while accessing %1.",               // sharingViolation
+    "A locking violation occurred while accessing %1.",               // lockViolation
+    "Disk full while accessing %1.",                                  // diskFull
+    "An attempt was made to access %1 past its end.",                 // endOfFile
+};
+
+// The folder part of a path, with its trailing '/' ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The mode a newly created file gets: the target's own mode if it exists, else 0666 less the
+// process's umask.
+mode_t ModeForReplacement(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+CString AfxUnnamedFileName() { return CString(kUnnamedFile); }
+
+CString AfxFillFileName(const char* format, const CString& fileName) {
+  CString text(format);
+  text.Replace("%1", fileName.IsEmpty() ? kUnnamedFile : fileName.GetString());
+  return text;
+}
+
+int CException::ReportError(UINT type) const { return AfxMessageBox(GetErrorMessage(), type); }
+
+int CFileException::OsErrorToCause(int osError) {
+  switch (osError) {
+    case 0:
+      return none;
+    case ENOENT:
+      return fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return badPath;
+    case EMFILE:
+    case ENFILE:
+      return tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST:
+      return accessDenied;
+    case EBADF:
+      return invalidFile;
+    case ESPIPE:
+      return badSeek;
+    case EIO:
+      return hardIO;
+    case EBUSY:
+    case ETXTBSY:
+      return sharingViolation;
+    case ENOLCK:
+      return lockViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return diskFull;
+    default:
+      return genericException;
+  }
+}
+
+CString CFileException::GetErrorMessage() const {
+  const int count = static_cast<int>(sizeof kFileErrorTexts / sizeof kFileErrorTexts[0]);
+  const int cause = m_cause >= 0 && m_cause < count ? m_cause : genericException;
+  return AfxFillFileName(kFileErrorTexts[cause], m_strFileName);
+}
+
+CFile::CFile() = default;
+
+CFile::CFile(const CString& fileName, UINT openFlags) {
+  CFileException error;
+  if (!Open(fileName, openFlags, &error)) throw error;
+}
+
+CFile::~CFile() { Abort(); }
+
+BOOL CFile::Open(const CString& fileName, UINT openFlags, CFileException* error) {
+  Abort();
+  m_strFileName = fileName;
+  m_nOpenFlags = openFlags;
+  const std::string& name = fileName.Str();
+
+  int access = O_RDONLY;
+  if ((openFlags & 3) == modeWrite) access = O_WRONLY;
+  if ((openFlags & 3) == modeReadWrite) access = O_RDWR;
+  const bool create = (openFlags & modeCreate) != 0;
+  const bool atomic = create && access != O_RDONLY && (openFlags & modeAtomicReplace) != 0 &&
+                      (openFlags & modeNoTruncate) == 0;
+
+  int fd = -1;
+  if (name.empty()) {
+    errno = ENOENT;
+  } else if (atomic) {
+    // The temporary file lives in the target's folder, so the rename never crosses a file
+    // system and replaces the target in one step.
+    std::string pattern = FolderOf(name) + "." + name.substr(FolderOf(name).size()) + ".XXXXXX.tmp";
+    fd = ::mkstemps(pattern.data(), 4);
+    if (fd >= 0) {
+      ::fchmod(fd, ModeForReplacement(name));
+      m_strTempName = CString(pattern);
+    } else if (errno == EEXIST) {
+      errno = EACCES;
+    }
+  } else {
+    int flags = access | O_CLOEXEC;
+    if (create) flags |= O_CREAT;
+    if (create && (openFlags & modeNoTruncate) == 0) flags |= O_TRUNC;
+    fd = ::open(name.c_str(), flags, 0666);
+    if (fd >= 0) {
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        errno = EISDIR;
+      }
+    }
+  }
+  if (fd < 0) {
+    const int osError = errno;
+    if (error) *error = CFileException(CFileException::OsErrorToCause(osError), osError, fileName);
+    m_strTempName.Empty();
+    return FALSE;
+  }
+  m_hFile = fd;
+  return TRUE;
+}
+
+void CFile::Throw(int osError) const {
+  throw CFileException(CFileException::OsErrorToCause(osError), osError, m_strFileName);
+}
+
+UINT CFile::Read(void* buffer, UINT count) {
+  if (m_hFile < 0) throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
+  char* out = static_cast<char*>(buffer);
+  UINT done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(m_hFile, out + done, count - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Throw(errno);
+    }
+    if (got == 0) break;
+    done += static_cast<UINT>(got);
+  }
+  return done;
+}
+
+void CFile::Write(const void* buffer, UINT count) {
+  if (m_hFile < 0) throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
+  const char* in = static_cast<const char*>(buffer);
+  UINT done = 0;
+  while (done < count) {
+    const ssize_t put = ::write(m_hFile, in + done, count - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      Throw(errno);
+    }
+    done += static_cast<UINT>(put);
+  }
+}
+
+void CFile::Close() {
+  if (m_hFile < 0) return;
+  int osError = 0;
+  if (!m_strTempName.IsEmpty() && ::fsync(m_hFile) != 0) osError = errno;
+  if (::close(m_hFile) != 0 && osError == 0) osError = errno;
+  m_hFile = -1;
+  if (!m_strTempName.IsEmpty()) {
+    if (osError == 0 && ::rename(m_strTempName.GetString(), m_strFileName.GetString()) != 0)
+      osError = errno;
+    if (osError != 0) ::unlink(m_strTempName.GetString());
+    m_strTempName.Empty();
+  }
+  if (osError != 0) Throw(osError);
+}
+
+void CFile::Abort() {
+  if (m_hFile >= 0) ::close(m_hFile);
+  m_hFile = -1;
+  if (!m_strTempName.IsEmpty()) ::unlink(m_strTempName.GetString());
+  m_strTempName.Empty();
+}
+
+uint64_t CFile::GetLength() const {
+  struct stat st {};
+  if (m_hFile < 0 || ::fstat(m_hFile, &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+uint64_t CFile::GetPosition() const {
+  if (m_hFile < 0) return 0;
+  const off_t pos = ::lseek(m_hFile, 0, SEEK_CUR);
+  return pos < 0 ? 0 : static_cast<uint64_t>(pos);
+}
