@@ -5,6 +5,72 @@
 #include "platform/core/Clipboard.h"
 #include "platform/core/Dialog.h"
 
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXICON:
+    case SM_CYICON:
+      return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return 16;
+    default:
+      return 0;
+  }
+}
+
+BOOL CMenu::AppendMenu(UINT flags, UINT id, const CString& text) {
+  if (flags & MF_SEPARATOR)
+    m_items.push_back({flags, 0u, CString()});
+  else
+    m_items.push_back({flags, id, text});
+  return TRUE;
+}
+
+UINT CMenu::GetMenuItemID(int position) const {
+  if (position < 0 || position >= GetMenuItemCount()) return static_cast<UINT>(-1);
+  return m_items[static_cast<size_t>(position)].nId;
+}
+
+CString CMenu::GetMenuString(int position) const {
+  if (position < 0 || position >= GetMenuItemCount()) return CString();
+  return m_items[static_cast<size_t>(position)].strText;
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL) { return m_pPeer ? m_pPeer->GetSystemMenu() : nullptr; }
+
+HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
+  HICON& slot = bigIcon ? m_hIconBig : m_hIconSmall;
+  const HICON previous = slot;
+  slot = icon;
+  if (m_pPeer) m_pPeer->OnModelIcon(bigIcon != FALSE);
+  return previous;
+}
+
+void CWnd::GetClientRect(CRect* rect) const {
+  *rect = CRect{};
+  int width = 0;
+  int height = 0;
+  if (m_pPeer && m_pPeer->GetClientSize(width, height)) {
+    rect->right = width;
+    rect->bottom = height;
+  }
+}
+
+long CWnd::SendMessage(UINT message, UINT wParam, long lParam) {
+  return WindowProc(message, wParam, lParam);
+}
+
+long CWnd::WindowProc(UINT message, UINT, long) {
+  if (message == WM_ICONERASEBKGND && m_pPeer) m_pPeer->EraseIconBackground();
+  return 0;
+}
+
+BOOL CPaintDC::DrawIcon(int x, int y, HICON icon) {
+  if (!m_pWnd || !m_pWnd->GetPeer() || icon == 0) return FALSE;
+  m_pWnd->GetPeer()->DrawIcon(x, y, icon);
+  return TRUE;
+}
+
 void CWnd::SetWindowText(const CString& text) {
   m_strText = text;
   if (m_pPeer) m_pPeer->OnModelText();

@@ -6,7 +6,44 @@
 #include "platform/core/CString.h"
 #include "platform/core/Types.h"
 
+#include <memory>
+#include <vector>
+
 class CDialog;
+class CMenu;
+
+// Window messages that reach a dialog besides commands, and the system commands among them.
+enum : UINT {
+  WM_PAINT = 0x000Fu,
+  WM_CLOSE = 0x0010u,
+  WM_ICONERASEBKGND = 0x0027u,
+  WM_QUERYDRAGICON = 0x0037u,
+  WM_COMMAND = 0x0111u,
+  WM_SYSCOMMAND = 0x0112u,
+};
+enum : UINT {
+  SC_MINIMIZE = 0xF020u,
+  SC_CLOSE = 0xF060u,
+  SC_RESTORE = 0xF120u,
+};
+// System metrics asked for by painting code.
+enum : int {
+  SM_CXICON = 11,
+  SM_CYICON = 12,
+  SM_CXSMICON = 49,
+  SM_CYSMICON = 50,
+};
+// The size of the platform's big and small icons.
+int GetSystemMetrics(int index);
+
+struct CRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
 
 // Implemented by the widget layer; the model calls it after code changed the state.
 class CControlPeer {
@@ -21,6 +58,41 @@ public:
   // Edit control: undo the last edit in the widget (which holds the real undo history).
   // Returns false when the widget leaves undo to the model.
   virtual bool Undo() { return false; }
+
+  // Window peers (a dialog's own window).
+  virtual void OnModelIcon(bool /*bigIcon*/) {}
+  virtual void OnModelEndDialog() {}
+  // The window's system menu; nullptr when the window has none.
+  virtual CMenu* GetSystemMenu() { return nullptr; }
+  virtual bool IsMinimized() const { return false; }
+  // The client area's size in pixels; false when the peer cannot tell.
+  virtual bool GetClientSize(int& /*width*/, int& /*height*/) const { return false; }
+  // Painting through a paint context (only while the window paints).
+  virtual void EraseIconBackground() {}
+  virtual void DrawIcon(int /*x*/, int /*y*/, HICON /*icon*/) {}
+};
+
+// A menu as a model: items with a command number and a text, or separators.
+enum : UINT {
+  MF_STRING = 0x0000u,
+  MF_SEPARATOR = 0x0800u,
+};
+class CMenu {
+public:
+  struct Item {
+    UINT nFlags;
+    UINT nId;
+    CString strText;
+  };
+  BOOL AppendMenu(UINT flags, UINT id = 0, const CString& text = CString());
+  int GetMenuItemCount() const { return static_cast<int>(m_items.size()); }
+  // 0 for a separator, -1 for a position outside the menu.
+  UINT GetMenuItemID(int position) const;
+  CString GetMenuString(int position) const;
+  const std::vector<Item>& Items() const { return m_items; }
+
+private:
+  std::vector<Item> m_items;
 };
 
 class CWnd {
@@ -43,6 +115,20 @@ public:
   void EnableWindow(BOOL enable);
   BOOL IsWindowEnabled() const { return m_bEnabled; }
 
+  // A window's system menu (revert is accepted for the model's sake); nullptr when the window
+  // has none, which is how a headless dialog and the Linux window answer.
+  CMenu* GetSystemMenu(BOOL revert);
+  // Big (TRUE) or small icon of the window; returns the previous one.
+  HICON SetIcon(HICON icon, BOOL bigIcon);
+  HICON GetIcon(BOOL bigIcon) const { return bigIcon ? m_hIconBig : m_hIconSmall; }
+  BOOL IsIconic() const { return m_pPeer && m_pPeer->IsMinimized() ? TRUE : FALSE; }
+  // The client area in pixels (0, 0, width, height); empty without a window.
+  void GetClientRect(CRect* rect) const;
+  // Sends a window message and returns its result. Commands (WM_COMMAND with the id as
+  // wParam) go through the command table; WM_ICONERASEBKGND erases the background behind a
+  // minimised window's icon.
+  long SendMessage(UINT message, UINT wParam = 0, long lParam = 0);
+
   // Binding, used by the dialog and the widget layer.
   void Attach(CDialog* owner, int id) { m_pOwner = owner; m_nId = id; }
   void SetPeer(CControlPeer* peer) { m_pPeer = peer; }
@@ -51,10 +137,15 @@ public:
   virtual void UserSetText(const CString& text) { m_strText = text; }
 
 protected:
+  // The default handling of a window message (SendMessage calls it).
+  virtual long WindowProc(UINT message, UINT wParam, long lParam);
+
   CString m_strText;
   CControlPeer* m_pPeer = nullptr;
 
 private:
+  HICON m_hIconBig = 0;
+  HICON m_hIconSmall = 0;
   CDialog* m_pOwner = nullptr;
   int m_nId = 0;
   BOOL m_bEnabled = TRUE;
@@ -106,3 +197,17 @@ private:
 
 class CButton : public CWnd {};
 class CStatic : public CWnd {};
+
+// A paint context of a window: draws through the window's peer while the window paints.
+class CPaintDC {
+public:
+  explicit CPaintDC(CWnd* wnd) : m_pWnd(wnd) {}
+  CPaintDC(const CPaintDC&) = delete;
+  CPaintDC& operator=(const CPaintDC&) = delete;
+  // The context's handle, passed along with WM_ICONERASEBKGND.
+  UINT GetSafeHdc() const { return 1u; }
+  BOOL DrawIcon(int x, int y, HICON icon);
+
+private:
+  CWnd* m_pWnd;
+};

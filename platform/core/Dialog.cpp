@@ -50,7 +50,12 @@ CModalHost* SetModalHost(CModalHost* host) {
 void CDataExchange::Fail() {
   if (m_bFailed) return;
   m_bFailed = true;
-  if (m_idLastControl != 0) m_pDlgWnd->GetDlgItem(m_idLastControl)->SetFocus();
+  if (m_idLastControl != 0) {
+    // The offending field gets the focus, and an edit box its whole text selected.
+    CWnd* control = m_pDlgWnd->GetDlgItem(m_idLastControl);
+    control->SetFocus();
+    if (auto* edit = dynamic_cast<CEdit*>(control)) edit->SetSel(0, -1);
+  }
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
@@ -129,6 +134,57 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
 void CDialog::EndDialog(int result) {
   m_bEnded = true;
   m_nResult = result;
+  if (m_pPeer) m_pPeer->OnModelEndDialog();
+}
+
+CWnd* CDialog::AddDlgItem(int id, std::unique_ptr<CWnd> control) {
+  auto it = m_controls.find(id);
+  if (it != m_controls.end()) return it->second;
+  control->Attach(this, id);
+  CWnd* raw = control.get();
+  m_ownedControls[id] = std::move(control);
+  m_controls[id] = raw;
+  return raw;
+}
+
+void CDialog::OnSysCommand(UINT nID, long) {
+  if ((nID & 0xFFF0u) == SC_CLOSE) SendMessage(WM_CLOSE);
+}
+
+long CDialog::WindowProc(UINT message, UINT wParam, long lParam) {
+  const CommandEntry* table = GetCommandTable();
+  auto find = [table](UINT wanted) -> const CommandEntry* {
+    if (!table) return nullptr;
+    for (const CommandEntry* entry = table; entry->handler || entry->message; ++entry)
+      if (entry->message == wanted) return entry;
+    return nullptr;
+  };
+  switch (message) {
+    case WM_COMMAND:
+      return OnCommand(wParam);
+    case WM_SYSCOMMAND:
+      if (const CommandEntry* entry = find(WM_SYSCOMMAND))
+        (this->*(entry->sysCommandHandler))(wParam, lParam);
+      else
+        OnSysCommand(wParam, lParam);
+      return 0;
+    case WM_PAINT:
+      if (const CommandEntry* entry = find(WM_PAINT))
+        (this->*(entry->handler))();
+      else
+        OnPaint();
+      return 0;
+    case WM_QUERYDRAGICON:
+      if (const CommandEntry* entry = find(WM_QUERYDRAGICON))
+        return static_cast<long>((this->*(entry->cursorHandler))());
+      return static_cast<long>(OnQueryDragIcon());
+    case WM_CLOSE:
+      // A dialog closes as if Cancel had been chosen.
+      OnCommand(IDCANCEL);
+      return 0;
+    default:
+      return CWnd::WindowProc(message, wParam, lParam);
+  }
 }
 
 CWnd* CDialog::GetDlgItem(int id) {
@@ -158,8 +214,8 @@ void CDialog::BindControl(int id, CWnd& control) {
 
 BOOL CDialog::OnCommand(UINT id) {
   if (const CommandEntry* entry = GetCommandTable()) {
-    for (; entry->handler; ++entry) {
-      if (entry->id == id) {
+    for (; entry->handler || entry->message; ++entry) {
+      if (entry->message == 0 && entry->id == id) {
         (this->*(entry->handler))();
         return TRUE;
       }

@@ -88,11 +88,28 @@ public:
   // Returns TRUE if the command was handled.
   virtual BOOL OnCommand(UINT id);
 
-protected:
+  // The widget layer creates the model of each template control with its proper kind before
+  // the dialog initialises; an id that is already there (bound) keeps its control.
+  CWnd* AddDlgItem(int id, std::unique_ptr<CWnd> control);
+
+  // Default handling of the window messages (a derived dialog's table entries come first):
+  // SC_CLOSE closes the dialog as the close box does (WM_CLOSE, then the Cancel command);
+  // painting and the drag icon have nothing of their own to do.
+  void OnSysCommand(UINT nID, long lParam);
+  void OnPaint() {}
+  HCURSOR OnQueryDragIcon() { return 0; }
+
   struct CommandEntry {
     UINT id;
     void (CDialog::*handler)();
+    // 0: a command; otherwise the window message this entry handles.
+    UINT message = 0;
+    void (CDialog::*sysCommandHandler)(UINT, long) = nullptr;
+    HCURSOR (CDialog::*cursorHandler)() = nullptr;
   };
+
+protected:
+  long WindowProc(UINT message, UINT wParam, long lParam) override;
   // The derived dialog's command table; terminated by an entry with a null handler.
   virtual const CommandEntry* GetCommandTable() const { return nullptr; }
 
@@ -107,18 +124,32 @@ private:
 
 // Command tables in the dialog-class style:
 //   BEGIN_COMMAND_TABLE(CMyDlg)
+//     ON_WM_SYSCOMMAND()
+//     ON_WM_PAINT()
+//     ON_WM_QUERYDRAGICON()
 //     ON_COMMAND(1007, &CMyDlg::OnCalculate)
 //   END_COMMAND_TABLE()
+// The message entries bind the class's OnSysCommand(UINT, long), OnPaint() and
+// HCURSOR OnQueryDragIcon(); the widget layer sends the messages (SendMessage).
 #define DECLARE_COMMAND_TABLE() \
  protected:                     \
   const CommandEntry* GetCommandTable() const override;
 
 #define BEGIN_COMMAND_TABLE(theClass)                              \
   const CDialog::CommandEntry* theClass::GetCommandTable() const { \
+    using ThisClass [[maybe_unused]] = theClass;                    \
     static const CommandEntry table[] = {
 #define ON_COMMAND(id, handler) {static_cast<UINT>(id), static_cast<void (CDialog::*)()>(handler)},
+#define ON_WM_SYSCOMMAND()                                                               \
+  {0u, nullptr, WM_SYSCOMMAND,                                                           \
+   static_cast<void (CDialog::*)(UINT, long)>(&ThisClass::OnSysCommand), nullptr},
+#define ON_WM_PAINT() \
+  {0u, static_cast<void (CDialog::*)()>(&ThisClass::OnPaint), WM_PAINT, nullptr, nullptr},
+#define ON_WM_QUERYDRAGICON()                         \
+  {0u, nullptr, WM_QUERYDRAGICON, nullptr,            \
+   static_cast<HCURSOR (CDialog::*)()>(&ThisClass::OnQueryDragIcon)},
 #define END_COMMAND_TABLE() \
-  { 0u, nullptr }           \
+  { 0u, nullptr, 0u, nullptr, nullptr } \
   }                         \
   ;                         \
   return table;             \
