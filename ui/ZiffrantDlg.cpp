@@ -1,42 +1,258 @@
-// The main dialog's window side. Placeholder bodies until the window logic lands.
+// The main dialog's window side: start-up, the window messages, Reset, Exit, Undo, the memory
+// buffers, the history commands, the precision command, the settings file, the manual and the
+// web page.
 #include "calc/ZiffrantDlg.h"
 
+#include "platform/core/Archive.h"
+#include "platform/core/File.h"
+#include "platform/core/FileDialog.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Shell.h"
 #include "res/resource.h"
+#include "ui/AboutDlg.h"
+#include "ui/Accuracy.h"
+#include "ui/History.h"
+#include "ui/Strings.h"
+
+using namespace ZiffrantText;
+
+namespace {
+
+// Settings and history files are replaced in one step: the bytes go to a temporary file in the
+// same folder, which is renamed over the old file once it is complete.
+constexpr UINT kReplaceFlags = CFile::modeCreate | CFile::modeWrite | CFile::modeAtomicReplace;
+
+}  // namespace
 
 CZiffrantDlg::~CZiffrantDlg() { SaveSettings(); }
 
 BOOL CZiffrantDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+
+  // The About item goes into the system menu, if the window has one.
+  if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+    const CString strAboutMenu = LoadStringResource(IDS_ABOUTBOX);
+    if (!strAboutMenu.IsEmpty()) {
+      pSysMenu->AppendMenu(MF_SEPARATOR);
+      pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+    }
+  }
+
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+
   LoadSettings();
+
   m_ctlProgress.SetRange(0, 100);
   m_ctlProgress.SetPos(0);
   return TRUE;
 }
 
-void CZiffrantDlg::OnSysCommand(UINT, long) {}
-void CZiffrantDlg::OnPaint() {}
-HCURSOR CZiffrantDlg::OnQueryDragIcon() { return m_hIcon; }
+void CZiffrantDlg::OnSysCommand(UINT nID, long lParam) {
+  if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg dlgAbout;
+    dlgAbout.DoModal();
+  } else {
+    CDialog::OnSysCommand(nID, lParam);
+  }
+}
+
+void CZiffrantDlg::OnPaint() {
+  if (IsIconic()) {
+    // A minimised window shows its icon centred in the client area.
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, dc.GetSafeHdc(), 0);
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    CRect rect;
+    GetClientRect(&rect);
+    const int x = (rect.Width() - cxIcon + 1) / 2;
+    const int y = (rect.Height() - cyIcon + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+  } else {
+    CDialog::OnPaint();
+  }
+}
+
+HCURSOR CZiffrantDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
 void CZiffrantDlg::OnMenuExit() { OnExit(); }
-void CZiffrantDlg::OnAbout() {}
-void CZiffrantDlg::OnReset() {}
-void CZiffrantDlg::OnExit() {}
-void CZiffrantDlg::OnHistory() {}
-void CZiffrantDlg::OnReadBuffer1() {}
-void CZiffrantDlg::OnReadBuffer2() {}
-void CZiffrantDlg::OnReadBuffer3() {}
-void CZiffrantDlg::OnWriteBuffer1() {}
-void CZiffrantDlg::OnWriteBuffer2() {}
-void CZiffrantDlg::OnWriteBuffer3() {}
-void CZiffrantDlg::OnPrecision() {}
-void CZiffrantDlg::OnWww() {}
-void CZiffrantDlg::OnSaveHistory() {}
-void CZiffrantDlg::OnOpenHistory() {}
-void CZiffrantDlg::OnGuide() {}
+
+void CZiffrantDlg::OnAbout() {
+  CAboutDlg dlgAbout;
+  dlgAbout.DoModal();
+}
+
+void CZiffrantDlg::OnReset() {
+  m_nResultIntLen = 0;
+  m_nResultFracLen = 0;
+  m_strInput = "";
+  m_strShortResult = "0";
+  UpdateData(FALSE);
+  m_ctlInput.SetFocus();
+}
+
+void CZiffrantDlg::OnExit() {
+  SaveSettings();
+  CDialog::OnOK();
+}
+
 void CZiffrantDlg::OnEditUndo() { m_ctlInput.Undo(); }
-void CZiffrantDlg::LoadSettings() {}
-void CZiffrantDlg::SaveSettings() {}
+
+// Memory buffers: entries 1 to 3 of m_strBuffers.
+
+void CZiffrantDlg::OnWriteBuffer1() {
+  UpdateData(TRUE);
+  m_strBuffers[1] = m_strInput;
+}
+
+void CZiffrantDlg::OnWriteBuffer2() {
+  UpdateData(TRUE);
+  m_strBuffers[2] = m_strInput;
+}
+
+void CZiffrantDlg::OnWriteBuffer3() {
+  UpdateData(TRUE);
+  m_strBuffers[3] = m_strInput;
+}
+
+void CZiffrantDlg::OnReadBuffer1() {
+  UpdateData(TRUE);
+  m_strInput += m_strBuffers[1];
+  UpdateData(FALSE);
+}
+
+void CZiffrantDlg::OnReadBuffer2() {
+  UpdateData(TRUE);
+  m_strInput += m_strBuffers[2];
+  UpdateData(FALSE);
+}
+
+void CZiffrantDlg::OnReadBuffer3() {
+  UpdateData(TRUE);
+  m_strInput += m_strBuffers[3];
+  UpdateData(FALSE);
+}
+
+// History.
+
+void CZiffrantDlg::OnHistory() {
+  CHistory dlgHistory(nullptr);
+  dlgHistory.m_strText = m_strHistory;
+  if (dlgHistory.DoModal() == IDOK) m_strHistory = dlgHistory.m_strText;
+}
+
+void CZiffrantDlg::OnSaveHistory() {
+  CFileDialog dlgFile(FALSE, kHistoryExtension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                      nullptr, nullptr);
+  if (dlgFile.DoModal() != IDOK) return;
+  if (dlgFile.GetFileExt().Compare(kHistoryExtension) != 0) {
+    AfxMessageBox(CString::FromUtf8(kNotTxtFile));
+    return;
+  }
+  try {
+    CFile file(dlgFile.GetPathName(), kReplaceFlags);
+    CArchive ar(&file, CArchive::store);
+    ar << m_strHistory;
+    ar.Close();
+    file.Close();
+  } catch (const CException& e) {
+    e.ReportError();
+  }
+}
+
+void CZiffrantDlg::OnOpenHistory() {
+  CFileDialog dlgFile(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                      kHistoryFilter, this);
+  if (dlgFile.DoModal() != IDOK) return;
+  try {
+    CFile file(dlgFile.GetPathName(), CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    // Read aside first: a file that fails to load leaves the current history as it was.
+    CString strLoaded;
+    ar >> strLoaded;
+    ar.Close();
+    file.Close();
+    m_strHistory = strLoaded;
+  } catch (const CException& e) {
+    e.ReportError();
+  }
+}
+
+// Precision and settings.
+
+void CZiffrantDlg::OnPrecision() {
+  CAccuracy dlgAccuracy;
+  dlgAccuracy.m_nVisibleDigits = m_nVisibleDigits;
+  dlgAccuracy.m_nRounding = m_nRounding;
+  if (dlgAccuracy.DoModal() == IDOK) {
+    m_nVisibleDigits = dlgAccuracy.m_nVisibleDigits;
+    m_nRounding = dlgAccuracy.m_nRounding;
+  }
+}
+
+void CZiffrantDlg::LoadSettings() {
+  m_bSettingsLoaded = true;
+  CFile file;
+  if (file.Open(CString::FromUtf8(kSettingsFile), CFile::modeRead)) {
+    try {
+      // Each field lands in its member as soon as it is read: a file that ends early keeps
+      // what came before the end and the defaults after it.
+      CArchive ar(&file, CArchive::load);
+      ar >> m_nVisibleDigits;
+      ar >> m_nRounding;
+      ar >> m_strInput;
+      ar >> m_nReserved1;
+      ar >> m_nReserved2;
+      ar >> m_nReserved3;
+      ar >> m_strBuffers[1];
+      ar >> m_strBuffers[2];
+      ar >> m_strBuffers[3];
+      ar.Close();
+    } catch (const CException& e) {
+      // Reported, and the start-up goes on: the window works with what could be read.
+      e.ReportError();
+    }
+    file.Abort();
+  }
+  UpdateData(FALSE);
+}
+
+void CZiffrantDlg::SaveSettings() {
+  // A dialog that never loaded the settings (tests, the command line) never writes them.
+  if (!m_bSettingsLoaded) return;
+  CFile file;
+  if (!file.Open(CString::FromUtf8(kSettingsFile), kReplaceFlags)) return;
+  try {
+    CArchive ar(&file, CArchive::store);
+    ar << m_nVisibleDigits;
+    ar << m_nRounding;
+    // The text the input box shows now, whichever way the window is being closed.
+    ar << m_ctlInput.GetWindowText();
+    ar << m_nReserved1;
+    ar << m_nReserved2;
+    ar << m_nReserved3;
+    ar << m_strBuffers[1];
+    ar << m_strBuffers[2];
+    ar << m_strBuffers[3];
+    ar.Close();
+    file.Close();
+  } catch (const CException& e) {
+    // The old file is still in place; say that the new one could not be written.
+    e.ReportError();
+  }
+}
+
+// The manual and the web page: fixed targets only, never through a command line.
+
+void CZiffrantDlg::OnGuide() { ShellOpenDocument(CString::FromUtf8(kGuidePath)); }
+
+void CZiffrantDlg::OnWww() { ShellOpenUrl(CString::FromUtf8(kWebAddress)); }
 
 BEGIN_COMMAND_TABLE(CZiffrantDlg)
+  ON_WM_SYSCOMMAND()
+  ON_WM_PAINT()
+  ON_WM_QUERYDRAGICON()
   ON_COMMAND(ID_MENU_EXIT, &CZiffrantDlg::OnMenuExit)
   ON_COMMAND(ID_ABOUT, &CZiffrantDlg::OnAbout)
   ON_COMMAND(IDC_RESET, &CZiffrantDlg::OnReset)

@@ -1,0 +1,40 @@
+#include "ui/AboutDlg.h"
+
+#include "platform/core/Shell.h"
+#include "res/resource.h"
+#include "ui/Strings.h"
+
+using namespace ZiffrantText;
+
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+CString CAboutDlg::WebText() { return CString::FromUtf8(kWebText); }
+CString CAboutDlg::MailText() { return CString::FromUtf8(kProductMail); }
+CString CAboutDlg::Author1Text() { return CString::FromUtf8(kAuthorPrefix) + CString::FromUtf8(kAuthor1Name); }
+CString CAboutDlg::Author2Text() { return CString::FromUtf8(kAuthorPrefix) + CString::FromUtf8(kAuthor2Name); }
+
+CString CAboutDlg::MailTarget(const char* address) {
+  return CString::FromUtf8(kMailScheme) + CString::FromUtf8(address) + CString::FromUtf8(kMailSubject);
+}
+
+BOOL CAboutDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetDlgItemText(IDC_WEB_LINK, WebText());
+  SetDlgItemText(IDC_MAIL_LINK, MailText());
+  SetDlgItemText(IDC_AUTHOR1_LINK, Author1Text());
+  SetDlgItemText(IDC_AUTHOR2_LINK, Author2Text());
+  return TRUE;
+}
+
+// Each link opens one fixed target; nothing the user typed ever reaches the shell.
+void CAboutDlg::OnWebLink() { ShellOpenUrl(CString::FromUtf8(kWebAddress)); }
+void CAboutDlg::OnMailLink() { ShellOpenUrl(MailTarget(kProductMail)); }
+void CAboutDlg::OnAuthor1Link() { ShellOpenUrl(MailTarget(kAuthor1Mail)); }
+void CAboutDlg::OnAuthor2Link() { ShellOpenUrl(MailTarget(kAuthor2Mail)); }
+
+BEGIN_COMMAND_TABLE(CAboutDlg)
+  ON_COMMAND(IDC_WEB_LINK, &CAboutDlg::OnWebLink)
+  ON_COMMAND(IDC_MAIL_LINK, &CAboutDlg::OnMailLink)
+  ON_COMMAND(IDC_AUTHOR1_LINK, &CAboutDlg::OnAuthor1Link)
+  ON_COMMAND(IDC_AUTHOR2_LINK, &CAboutDlg::OnAuthor2Link)
+END_COMMAND_TABLE()

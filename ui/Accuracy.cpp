@@ -1,0 +1,21 @@
+#include "ui/Accuracy.h"
+
+#include "res/resource.h"
+
+CAccuracy::CAccuracy(CWnd* /*pParent*/)
+    : CDialog(IDD_ACCURACY), m_nVisibleDigits(100), m_nRounding(0) {}
+
+void CAccuracy::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Text(pDX, IDC_VISIBLE_DIGITS, m_nVisibleDigits);
+  DDV_MinMaxUInt(pDX, m_nVisibleDigits, 12, 1000);
+  DDX_Text(pDX, IDC_ROUNDING, m_nRounding);
+  DDV_MinMaxUInt(pDX, m_nRounding, 1, 1000);
+}
+
+void CAccuracy::OnOK() {
+  // The first transfer only brings the fields in for the comparison; the standard OK handling
+  // transfers and checks them again and closes only if they pass.
+  UpdateData(TRUE);
+  if (m_nRounding < m_nVisibleDigits) CDialog::OnOK();
+}

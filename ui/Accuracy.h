@@ -1,0 +1,18 @@
+#pragma once
+// CAccuracy: the precision dialog (template 134): the number of visible digits of a result and
+// the number of fraction digits that results are rounded to.
+
+#include "platform/core/Dialog.h"
+#include "platform/core/Types.h"
+
+class CAccuracy : public CDialog {
+public:
+  explicit CAccuracy(CWnd* pParent = nullptr);
+
+  UINT m_nVisibleDigits;  // edit 1022, 12..1000
+  UINT m_nRounding;       // edit 1033, 1..1000
+
+  void DoDataExchange(CDataExchange* pDX) override;
+  // Confirms only a rounding below the number of visible digits; otherwise stays open silently.
+  void OnOK() override;
+};
