@@ -8,10 +8,10 @@ using namespace ZiffrantText;
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
-CString CAboutDlg::WebText() { return CString::FromUtf8(kWebText); }
-CString CAboutDlg::MailText() { return CString::FromUtf8(kProductMail); }
-CString CAboutDlg::Author1Text() { return CString::FromUtf8(kAuthorPrefix) + CString::FromUtf8(kAuthor1Name); }
-CString CAboutDlg::Author2Text() { return CString::FromUtf8(kAuthorPrefix) + CString::FromUtf8(kAuthor2Name); }
+CString CAboutDlg::WebText() { return CString::FromUtf8(ZIFFRANT_WEB_TEXT); }
+CString CAboutDlg::MailText() { return CString::FromUtf8(ZIFFRANT_MAIL_TEXT); }
+CString CAboutDlg::Author1Text() { return CString::FromUtf8(ZIFFRANT_AUTHOR1_TEXT); }
+CString CAboutDlg::Author2Text() { return CString::FromUtf8(ZIFFRANT_AUTHOR2_TEXT); }
 
 CString CAboutDlg::MailTarget(const char* address) {
   return CString::FromUtf8(kMailScheme) + CString::FromUtf8(address) + CString::FromUtf8(kMailSubject);

@@ -31,7 +31,7 @@ BOOL CZiffrantDlg::OnInitDialog() {
 
   // The About item goes into the system menu, if the window has one.
   if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
-    const CString strAboutMenu = LoadStringResource(IDS_ABOUTBOX);
+    const CString strAboutMenu = LoadResString(IDS_ABOUTBOX);
     if (!strAboutMenu.IsEmpty()) {
       pSysMenu->AppendMenu(MF_SEPARATOR);
       pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
