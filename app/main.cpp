@@ -1,0 +1,94 @@
+// ziffrant: the calculator window. Starts the Qt application, installs the Qt platform and runs
+// the application object, whose InitInstance shows the main dialog.
+//
+//   ziffrant                 works in the current directory (config.ini, guide/guide.htm)
+//   ziffrant --user-folder   works in $XDG_DATA_HOME/ziffrant (~/.local/share/ziffrant), where
+//                            guide/ leads to the installed manual; the desktop entry uses it
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/qt/QtPlatform.h"
+#include "ui/Ziffrant.h"
+
+#ifndef ZIFFRANT_GUIDE_FROM_BIN
+#define ZIFFRANT_GUIDE_FROM_BIN "../share/ziffrant/guide"
+#endif
+
+namespace {
+
+// The per-user folder: $XDG_DATA_HOME/ziffrant when that is an absolute path, else
+// $HOME/.local/share/ziffrant. Empty if neither can be found.
+std::string UserFolder() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && dataHome[0] == '/') return std::string(dataHome) + "/ziffrant";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/share/ziffrant";
+  return std::string();
+}
+
+// Makes the per-user folder the current directory and lets guide/ in it lead to the manual
+// installed beside the program. A guide/ the user put there is left alone.
+bool EnterUserFolder(const char* argv0) {
+  const std::string folder = UserFolder();
+  if (folder.empty() || !QDir().mkpath(QString::fromStdString(folder))) {
+    std::fprintf(stderr, "ziffrant: cannot create the folder %s\n", folder.c_str());
+    return false;
+  }
+  const QDir dir(QString::fromStdString(folder));
+  const QString programDir = QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath();
+  const QString guide =
+      QDir::cleanPath(QDir(programDir).absoluteFilePath(QStringLiteral(ZIFFRANT_GUIDE_FROM_BIN)));
+  const QString link = dir.absoluteFilePath(QStringLiteral("guide"));
+  const QFileInfo linkInfo(link);
+  if (linkInfo.isSymLink() && linkInfo.symLinkTarget() != guide) QFile::remove(link);
+  if (!QFileInfo(link).exists() && !QFileInfo(link).isSymLink() && QFileInfo(guide).isDir())
+    QFile::link(guide, link);
+  if (!QDir::setCurrent(dir.absolutePath())) {
+    std::fprintf(stderr, "ziffrant: cannot work in the folder %s\n", folder.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The program's own path, for the manual beside it (argv[0] may be a bare name from PATH).
+const char* ProgramPath(const char* argv0) {
+  static std::string path;
+  char buffer[4096];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length > 0) {
+    path.assign(buffer, static_cast<size_t>(length));
+    return path.c_str();
+  }
+  return argv0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool userFolder = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--user-folder") == 0) {
+      userFolder = true;
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf("usage: ziffrant [--user-folder]\n"
+                  "  --user-folder  keep config.ini in $XDG_DATA_HOME/ziffrant"
+                  " (~/.local/share/ziffrant)\n");
+      return 0;
+    }
+  }
+  if (userFolder) EnterUserFolder(ProgramPath(argv[0]));
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Ziffrant"));
+  QApplication::setDesktopFileName(QStringLiteral("ziffrant"));
+  CQtPlatform platform;
+  return AfxWinMain(theApp);
+}

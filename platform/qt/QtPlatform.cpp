@@ -1,0 +1,102 @@
+#include "platform/qt/QtPlatform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "platform/core/WinApp.h"
+#include "platform/qt/QtIcon.h"
+#include "platform/qt/QtText.h"
+#include "res/resource.h"
+
+namespace {
+
+QString AppTitle() {
+  if (CWinApp* app = AfxGetApp()) return ToQString(app->GetAppName());
+  return QStringLiteral("Ziffrant");
+}
+
+}  // namespace
+
+int QtMessageBox(const CString& text, UINT type, QWidget* owner) {
+  const QMessageBox::Icon icon =
+      (type & MB_ICONMASK) == MB_ICONSTOP ? QMessageBox::Critical : QMessageBox::Warning;
+  QMessageBox box(icon, AppTitle(), ToWidgetText(text), QMessageBox::Ok, owner);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+  return IDOK;
+}
+
+QString QtFileFilter(const CFileDialog& dialog) {
+  QStringList filters;
+  for (const CFileDialog::FilterEntry& entry : dialog.GetFilterEntries()) {
+    QString description = ToQString(entry.strDescription).trimmed();
+    // Qt reads the patterns from a trailing bracket: the entry's own patterns go there.
+    if (description.endsWith(u')')) {
+      const qsizetype open = description.lastIndexOf(u'(');
+      if (open >= 0) description = description.left(open).trimmed();
+    }
+    QString patterns = ToQString(entry.strPattern);
+    patterns.replace(u';', u' ');
+    filters << QStringLiteral("%1 (%2)").arg(description, patterns.simplified());
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+int QtFileDialog(CFileDialog& dialog, QWidget* owner) {
+  QFileDialog fileDialog(owner, QString(), QDir::currentPath(), QtFileFilter(dialog));
+  const bool open = dialog.IsOpenDialog();
+  const UINT flags = dialog.GetFlags();
+  fileDialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  fileDialog.setFileMode(open && (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                             : QFileDialog::AnyFile);
+  if (!dialog.GetDefExt().IsEmpty()) fileDialog.setDefaultSuffix(ToQString(dialog.GetDefExt()));
+  if (!open && !(flags & OFN_OVERWRITEPROMPT))
+    fileDialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (!dialog.GetInitialFileName().IsEmpty())
+    fileDialog.selectFile(ToQString(dialog.GetInitialFileName()));
+  if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
+    return IDCANCEL;
+  dialog.SetPathName(FromQString(fileDialog.selectedFiles().constFirst()));
+  return IDOK;
+}
+
+BOOL QtShellOpen(const CShellTarget& target) {
+  // The target goes to the desktop's handler as a URL; no command line is ever built.
+  QUrl url;
+  if (target.nKind == CShellTarget::document)
+    url = QUrl::fromLocalFile(QDir::current().absoluteFilePath(ToQString(target.strTarget)));
+  else
+    url = QUrl(ToQString(target.strTarget), QUrl::StrictMode);
+  if (!url.isValid()) return FALSE;
+  return QDesktopServices::openUrl(url) ? TRUE : FALSE;
+}
+
+CClipboardBackend QtClipboard() {
+  // Other programs on Linux break lines with "\n".
+  return {[](const CString& text) { QGuiApplication::clipboard()->setText(ToWidgetText(text)); },
+          [] { return FromWidgetText(QGuiApplication::clipboard()->text()); }};
+}
+
+CQtPlatform::CQtPlatform() {
+  QApplication::setWindowIcon(IconFromResource(IDR_MAINFRAME));
+  m_pPreviousHost = SetModalHost(&m_host);
+  m_previousMessageBox = SetMessageBoxPresenter(
+      [this](const CString& text, UINT type) { return QtMessageBox(text, type, m_host.TopWindow()); });
+  m_previousClipboard = SetClipboardBackend(QtClipboard());
+  m_previousFileDialog =
+      SetFileDialogPresenter([this](CFileDialog& dialog) { return QtFileDialog(dialog, m_host.TopWindow()); });
+  m_previousShell = SetShellPresenter(QtShellOpen);
+}
+
+CQtPlatform::~CQtPlatform() {
+  SetShellPresenter(m_previousShell);
+  SetFileDialogPresenter(m_previousFileDialog);
+  SetClipboardBackend(m_previousClipboard);
+  SetMessageBoxPresenter(m_previousMessageBox);
+  SetModalHost(m_pPreviousHost);
+}

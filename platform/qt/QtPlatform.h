@@ -1,0 +1,36 @@
+#pragma once
+// The Qt 6 platform of the window program: while it lives, dialogs run as real windows,
+// message boxes and file dialogs are real modal dialogs, the clipboard is the system's, and
+// documents and links open with the desktop's handler. Needs a QApplication.
+
+#include "platform/core/Clipboard.h"
+#include "platform/core/FileDialog.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Shell.h"
+#include "platform/qt/QtDialog.h"
+
+class CQtPlatform {
+public:
+  CQtPlatform();
+  ~CQtPlatform();
+  CQtPlatform(const CQtPlatform&) = delete;
+  CQtPlatform& operator=(const CQtPlatform&) = delete;
+
+  CQtModalHost& Host() { return m_host; }
+
+private:
+  CQtModalHost m_host;
+  CModalHost* m_pPreviousHost;
+  MessageBoxPresenter m_previousMessageBox;
+  CClipboardBackend m_previousClipboard;
+  FileDialogPresenter m_previousFileDialog;
+  ShellPresenter m_previousShell;
+};
+
+// The presenters one by one (tests install some of them and script the others).
+int QtMessageBox(const CString& text, UINT type, QWidget* owner);
+int QtFileDialog(CFileDialog& dialog, QWidget* owner);
+BOOL QtShellOpen(const CShellTarget& target);
+CClipboardBackend QtClipboard();
+// The Qt form of a file dialog's filter list: "Description (*.a *.b)" entries joined by ";;".
+QString QtFileFilter(const CFileDialog& dialog);
