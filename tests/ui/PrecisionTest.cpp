@@ -1,0 +1,104 @@
+// The precision dialog: the values it shows, its transfer with the platform's prompts, and the
+// confirm rule (rounding below the visible digits, else it stays open without a word).
+#include "res/resource.h"
+#include "tests/ui/UiFixture.h"
+#include "ui/Accuracy.h"
+
+namespace {
+
+struct PrecisionCase {
+  const char* name;
+  const char* visible;
+  const char* rounding;
+  bool accepted;
+  std::vector<std::string> prompts;  // shown while pressing OK
+  int focus;                         // the field with the focus after a refused transfer (0: any)
+};
+
+class Precision : public UiTest, public ::testing::WithParamInterface<PrecisionCase> {};
+
+TEST_P(Precision, OkIsAcceptedOrTheDialogStaysOpen) {
+  const PrecisionCase& c = GetParam();
+  auto dlg = StartMain();
+  dlg->m_nVisibleDigits = 60;
+  dlg->m_nRounding = 30;
+  bool stayedOpen = false;
+  ExpectDialog(IDD_ACCURACY, [&](CDialog& d) {
+    EXPECT_EQ(d.GetDlgItemText(IDC_VISIBLE_DIGITS), "60");
+    EXPECT_EQ(d.GetDlgItemText(IDC_ROUNDING), "30");
+    Type(d, IDC_VISIBLE_DIGITS, c.visible);
+    Type(d, IDC_ROUNDING, c.rounding);
+    d.OnCommand(IDOK);
+    ExpectMessages(c.prompts);
+    if (c.focus) {
+      EXPECT_EQ(d.GetFocusControl(), d.GetDlgItem(c.focus));
+    }
+    stayedOpen = !d.IsEnded();
+    if (stayedOpen) d.OnCommand(IDCANCEL);
+  });
+  dlg->OnCommand(ID_PRECISION);
+  EXPECT_EQ(stayedOpen, !c.accepted);
+  if (c.accepted) {
+    EXPECT_EQ(std::to_string(dlg->m_nVisibleDigits), c.visible);
+    EXPECT_EQ(std::to_string(dlg->m_nRounding), c.rounding);
+  } else {
+    EXPECT_EQ(dlg->m_nVisibleDigits, 60u);
+    EXPECT_EQ(dlg->m_nRounding, 30u);
+  }
+}
+
+const char* const kPositive = "Please enter a positive integer.";
+const char* const kVisibleRange = "Please enter an integer between 12 and 1000.";
+const char* const kRoundingRange = "Please enter an integer between 1 and 1000.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Precision,
+    ::testing::Values(
+        PrecisionCase{"Smallest", "12", "11", true, {}, 0},
+        PrecisionCase{"Largest", "1000", "999", true, {}, 0},
+        PrecisionCase{"RoundingOne", "12", "1", true, {}, 0},
+        PrecisionCase{"EqualStaysOpenSilently", "12", "12", false, {}, 0},
+        PrecisionCase{"LargerStaysOpenSilently", "100", "500", false, {}, 0},
+        PrecisionCase{"VisibleTooSmall", "11", "5", false, {kVisibleRange}, IDC_VISIBLE_DIGITS},
+        PrecisionCase{"VisibleTooLarge", "1001", "5", false, {kVisibleRange}, IDC_VISIBLE_DIGITS},
+        PrecisionCase{"VisibleNotANumber", "abc", "5", false, {kPositive}, IDC_VISIBLE_DIGITS},
+        PrecisionCase{"VisibleEmpty", "", "5", false, {kPositive}, IDC_VISIBLE_DIGITS},
+        // The confirm rule compares what the first transfer left in the members; when that
+        // passes, the standard OK handling checks the fields again and refuses once more.
+        PrecisionCase{"RoundingZero", "500", "0", false, {kRoundingRange, kRoundingRange}, IDC_ROUNDING},
+        PrecisionCase{"RoundingTooLarge", "12", "1001", false, {kRoundingRange}, IDC_ROUNDING},
+        PrecisionCase{"RoundingNegative", "500", "-1", false, {kPositive, kPositive}, IDC_ROUNDING}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UiTest, PrecisionCancelKeepsTheValues) {
+  auto dlg = StartMain();
+  ExpectDialog(IDD_ACCURACY, [](CDialog& d) {
+    Type(d, IDC_VISIBLE_DIGITS, "20");
+    Type(d, IDC_ROUNDING, "10");
+    d.OnCommand(IDCANCEL);
+  });
+  dlg->OnCommand(ID_PRECISION);
+  EXPECT_EQ(dlg->m_nVisibleDigits, 100u);
+  EXPECT_EQ(dlg->m_nRounding, 50u);
+}
+
+TEST_F(UiTest, PrecisionDialogConstructorValues) {
+  CAccuracy dlg;
+  EXPECT_EQ(dlg.m_nVisibleDigits, 100u);
+  EXPECT_EQ(dlg.m_nRounding, 0u);
+  EXPECT_EQ(dlg.GetTemplateId(), static_cast<UINT>(IDD_ACCURACY));
+}
+
+TEST_F(UiTest, PrecisionChangeDoesNotWriteTheFileByItself) {
+  auto dlg = StartMain();
+  ExpectDialog(IDD_ACCURACY, [](CDialog& d) {
+    Type(d, IDC_VISIBLE_DIGITS, "20");
+    Type(d, IDC_ROUNDING, "10");
+    d.OnCommand(IDOK);
+  });
+  dlg->OnCommand(ID_PRECISION);
+  EXPECT_EQ(dlg->m_nVisibleDigits, 20u);
+  EXPECT_FALSE(std::filesystem::exists(Dir() / "config.ini"));
+}
+
+}  // namespace

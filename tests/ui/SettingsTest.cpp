@@ -1,0 +1,260 @@
+// The settings file config.ini: its byte layout, the restart that restores it, every way of
+// closing the window, and files that end early.
+#include "res/resource.h"
+#include "tests/ui/UiFixture.h"
+
+namespace {
+
+using Settings = UiTest;
+
+std::string Le32(unsigned v) {
+  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+          static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+}
+
+// An archive string for a short text.
+std::string Short(const std::string& text) { return static_cast<char>(text.size()) + text; }
+
+std::string SettingsBytes(unsigned visible, unsigned rounding, const std::string& input,
+                          unsigned r1, unsigned r2, unsigned r3, const std::string& b1,
+                          const std::string& b2, const std::string& b3) {
+  return Le32(visible) + Le32(rounding) + Short(input) + Le32(r1) + Le32(r2) + Le32(r3) +
+         Short(b1) + Short(b2) + Short(b3);
+}
+
+TEST_F(Settings, ExitWritesTheNineFieldsInOrder) {
+  {
+    auto dlg = StartMain();
+    dlg->m_nVisibleDigits = 40;
+    dlg->m_nRounding = 20;
+    Type(*dlg, IDC_INPUT, "1+1");
+    dlg->OnCommand(ID_WRITE_BUFFER2);
+    dlg->OnCommand(IDC_EXIT);
+    EXPECT_EQ(ReadBytes(Dir() / "config.ini"), SettingsBytes(40, 20, "1+1", 0, 0, 0, " ", "1+1", " "));
+  }
+  EXPECT_EQ(ReadBytes(Dir() / "config.ini"), SettingsBytes(40, 20, "1+1", 0, 0, 0, " ", "1+1", " "));
+  EXPECT_EQ(CountEntries(Dir()), 1) << "no temporary file is left";
+}
+
+TEST_F(Settings, RestartRestoresSettingsInputBuffersAndReservedWords) {
+  WriteBytes(Dir() / "config.ini", SettingsBytes(200, 150, "2*3", 7, 8, 9, "a", "bb", "ccc"));
+  {
+    auto dlg = StartMain();
+    EXPECT_EQ(dlg->m_nVisibleDigits, 200u);
+    EXPECT_EQ(dlg->m_nRounding, 150u);
+    EXPECT_EQ(Shown(*dlg, IDC_INPUT), "2*3");
+    EXPECT_EQ(dlg->m_strInput, "2*3");
+    EXPECT_EQ(dlg->m_nReserved1, 7u);
+    EXPECT_EQ(dlg->m_nReserved2, 8u);
+    EXPECT_EQ(dlg->m_nReserved3, 9u);
+    EXPECT_EQ(dlg->m_strBuffers[1], "a");
+    EXPECT_EQ(dlg->m_strBuffers[2], "bb");
+    EXPECT_EQ(dlg->m_strBuffers[3], "ccc");
+    dlg->OnCommand(IDC_EXIT);
+  }
+  // The reserved words go back exactly as they were read.
+  EXPECT_EQ(ReadBytes(Dir() / "config.ini"), SettingsBytes(200, 150, "2*3", 7, 8, 9, "a", "bb", "ccc"));
+}
+
+TEST_F(Settings, FirstStartThenExitThenRestart) {
+  EXPECT_FALSE(std::filesystem::exists(Dir() / "config.ini"));
+  {
+    auto dlg = StartMain();
+    ExpectDialog(IDD_ACCURACY, [](CDialog& d) {
+      Type(d, IDC_VISIBLE_DIGITS, "30");
+      Type(d, IDC_ROUNDING, "10");
+      d.OnCommand(IDOK);
+    });
+    dlg->OnCommand(ID_PRECISION);
+    Type(*dlg, IDC_INPUT, "9");
+    dlg->OnCommand(ID_WRITE_BUFFER1);
+    Type(*dlg, IDC_INPUT, "8");
+    dlg->OnCommand(ID_WRITE_BUFFER3);
+    Type(*dlg, IDC_INPUT, "5-4");
+    dlg->OnCommand(ID_MENU_EXIT);
+    EXPECT_EQ(dlg->GetResult(), IDOK);
+  }
+  auto dlg = StartMain();
+  EXPECT_EQ(dlg->m_nVisibleDigits, 30u);
+  EXPECT_EQ(dlg->m_nRounding, 10u);
+  EXPECT_EQ(Shown(*dlg, IDC_INPUT), "5-4");
+  EXPECT_EQ(dlg->m_strBuffers[1], "9");
+  EXPECT_EQ(dlg->m_strBuffers[2], " ");
+  EXPECT_EQ(dlg->m_strBuffers[3], "8");
+  EXPECT_EQ(dlg->m_strHistory, "") << "the history is not part of the settings";
+}
+
+// Every way of closing the window keeps the text the input box shows at that moment.
+struct CloseCase {
+  const char* name;
+  std::function<void(CZiffrantDlg&)> close;
+};
+
+class SettingsClose : public UiTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(SettingsClose, SavesTheTextTheInputBoxShows) {
+  {
+    auto dlg = StartMain();
+    Type(*dlg, IDC_INPUT, "7");
+    dlg->OnCommand(ID_WRITE_BUFFER1);  // a transfer: m_strInput is "7" from here
+    Type(*dlg, IDC_INPUT, "1+1");      // typed after the last transfer
+    GetParam().close(*dlg);
+    EXPECT_TRUE(dlg->IsEnded());
+  }
+  auto dlg = StartMain();
+  EXPECT_EQ(Shown(*dlg, IDC_INPUT), "1+1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SettingsClose,
+    ::testing::Values(CloseCase{"ExitButton", [](CZiffrantDlg& d) { d.OnCommand(IDC_EXIT); }},
+                      CloseCase{"ExitMenu", [](CZiffrantDlg& d) { d.OnCommand(ID_MENU_EXIT); }},
+                      CloseCase{"Escape", [](CZiffrantDlg& d) { d.OnCommand(IDCANCEL); }},
+                      CloseCase{"CloseBox", [](CZiffrantDlg& d) { d.SendMessage(WM_CLOSE); }},
+                      CloseCase{"SystemMenuClose",
+                                [](CZiffrantDlg& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct InputLayoutCase {
+  int length;
+  std::string prefix;
+};
+
+class SettingsInputLayout : public UiTest, public ::testing::WithParamInterface<InputLayoutCase> {};
+
+TEST_P(SettingsInputLayout, InputTextPrefix) {
+  const std::string input = Digits(GetParam().length);
+  {
+    auto dlg = StartMain();
+    Type(*dlg, IDC_INPUT, input);
+    dlg->OnCommand(IDC_EXIT);
+  }
+  const std::string bytes = ReadBytes(Dir() / "config.ini");
+  EXPECT_EQ(bytes.substr(8, GetParam().prefix.size() + input.size()), GetParam().prefix + input);
+  auto dlg = StartMain();
+  EXPECT_EQ(Shown(*dlg, IDC_INPUT), input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsInputLayout,
+                         ::testing::Values(InputLayoutCase{0, std::string(1, '\0')},
+                                           InputLayoutCase{254, "\xFE"},
+                                           InputLayoutCase{255, "\xFF\xFF\x00"},
+                                           InputLayoutCase{300, "\xFF\x2C\x01"},
+                                           InputLayoutCase{65534, "\xFF\xFF\xFF\xFE\xFF\x00\x00"}));
+
+TEST_F(Settings, ValuesOutsideTheDialogRangesAreTakenAsTheyAre) {
+  WriteBytes(Dir() / "config.ini", SettingsBytes(5000, 0, "", 0, 0, 0, " ", " ", " "));
+  auto dlg = StartMain();
+  EXPECT_EQ(dlg->m_nVisibleDigits, 5000u);
+  EXPECT_EQ(dlg->m_nRounding, 0u);
+}
+
+TEST_F(Settings, SixteenBitInputTextIsRead) {
+  // "Итог" in 16-bit characters.
+  const std::string wide = std::string("\xFF\xFE\xFF\x04", 4) + "\x18\x04\x42\x04\x3E\x04\x33\x04";
+  WriteBytes(Dir() / "config.ini",
+             Le32(100) + Le32(50) + wide + Le32(0) + Le32(0) + Le32(0) + Short(" ") + Short(" ") + Short(" "));
+  {
+    auto dlg = StartMain();
+    EXPECT_EQ(Shown(*dlg, IDC_INPUT), "Итог");
+    dlg->OnCommand(IDC_EXIT);
+  }
+  // Written back in the 8-bit form.
+  EXPECT_EQ(ReadBytes(Dir() / "config.ini").substr(8, 5), "\x04\xC8\xF2\xEE\xE3");
+}
+
+TEST_F(Settings, ExtraBytesAtTheEndAreIgnored) {
+  WriteBytes(Dir() / "config.ini", SettingsBytes(30, 10, "1", 0, 0, 0, "a", "b", "c") + "garbage");
+  auto dlg = StartMain();
+  EXPECT_EQ(dlg->m_nVisibleDigits, 30u);
+  EXPECT_EQ(dlg->m_strBuffers[3], "c");
+}
+
+// A file that ends early: the past-end message with the stop icon; fields before the end keep
+// what was read, the rest their defaults; the start-up goes on and the window works.
+TEST_F(Settings, FileEndingInsideAnyFieldKeepsWhatCameBefore) {
+  const std::string full = SettingsBytes(30, 10, "12", 4, 5, 6, "a", "bb", "ccc");
+  // Where each field ends in the file.
+  const size_t ends[] = {4, 8, 11, 15, 19, 23, 25, 28, full.size()};
+  for (size_t cut = 0; cut < full.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    WriteBytes(Dir() / "config.ini", full.substr(0, cut));
+    auto dlg = StartMain();
+    ExpectMessages({"An attempt was made to access an unnamed file past its end."}, MB_ICONSTOP);
+    int complete = 0;
+    while (complete < 9 && ends[complete] <= cut) ++complete;
+    EXPECT_EQ(dlg->m_nVisibleDigits, complete > 0 ? 30u : 100u);
+    EXPECT_EQ(dlg->m_nRounding, complete > 1 ? 10u : 50u);
+    EXPECT_EQ(Shown(*dlg, IDC_INPUT), complete > 2 ? "12" : "");
+    EXPECT_EQ(dlg->m_nReserved1, complete > 3 ? 4u : 0u);
+    EXPECT_EQ(dlg->m_nReserved2, complete > 4 ? 5u : 0u);
+    EXPECT_EQ(dlg->m_nReserved3, complete > 5 ? 6u : 0u);
+    EXPECT_EQ(dlg->m_strBuffers[1], complete > 6 ? "a" : " ");
+    EXPECT_EQ(dlg->m_strBuffers[2], complete > 7 ? "bb" : " ");
+    EXPECT_EQ(dlg->m_strBuffers[3], " ");
+    // The rest of the start-up ran.
+    int lower = -1;
+    int upper = -1;
+    dlg->m_ctlProgress.GetRange(lower, upper);
+    EXPECT_EQ(upper, 100);
+    EXPECT_EQ(Shown(*dlg, IDC_SHORT_RESULT), "0");
+    // And the window works: the buffers and Exit.
+    dlg->OnCommand(ID_READ_BUFFER3);
+    EXPECT_EQ(Shown(*dlg, IDC_INPUT), std::string(complete > 2 ? "12" : "") + " ");
+    dlg->OnCommand(IDC_EXIT);
+    EXPECT_EQ(dlg->GetResult(), IDOK);
+    dlg.reset();
+    // The next save wrote a whole file: a restart reads it without complaint.
+    auto again = StartMain();
+    EXPECT_EQ(m_messages->Total(), 0);
+    EXPECT_EQ(Shown(*again, IDC_INPUT), std::string(complete > 2 ? "12" : "") + " ");
+    EXPECT_EQ(again->m_strBuffers[2], complete > 7 ? "bb" : " ");
+    again->m_bSettingsLoaded = false;
+  }
+}
+
+TEST_F(Settings, PrefixAnnouncingFourGigabytesInATwentyByteFile) {
+  WriteBytes(Dir() / "config.ini", Le32(30) + Le32(10) + "\xFF\xFF\xFF\xFF\xFF\xFF\xFF" + "abcde");
+  ASSERT_EQ(ReadBytes(Dir() / "config.ini").size(), 20u);
+  auto dlg = StartMain();
+  ExpectMessages({"An attempt was made to access an unnamed file past its end."}, MB_ICONSTOP);
+  EXPECT_EQ(dlg->m_nVisibleDigits, 30u);
+  EXPECT_EQ(dlg->m_nRounding, 10u);
+  EXPECT_EQ(Shown(*dlg, IDC_INPUT), "");
+}
+
+TEST_F(Settings, UnreadableSettingsFileLeavesTheDefaultsSilently) {
+  std::filesystem::create_directory(Dir() / "config.ini");
+  auto dlg = StartMain();
+  EXPECT_EQ(dlg->m_nVisibleDigits, 100u);
+  dlg->OnCommand(IDCANCEL);
+  dlg.reset();
+  // The folder in the way cannot be replaced by a file: the failed write is reported.
+  ExpectMessages({"Access to config.ini was denied."}, MB_ICONSTOP);
+  EXPECT_TRUE(std::filesystem::is_directory(Dir() / "config.ini"));
+  EXPECT_EQ(CountEntries(Dir()), 1) << "no temporary file is left";
+}
+
+TEST_F(Settings, DialogThatNeverLoadedTheSettingsNeverWritesThem) {
+  {
+    CZiffrantDlg dlg;
+    dlg.m_strInput = "1";
+  }
+  EXPECT_FALSE(std::filesystem::exists(Dir() / "config.ini"));
+  WriteBytes(Dir() / "config.ini", "keep");
+  { CZiffrantDlg dlg; }
+  EXPECT_EQ(ReadBytes(Dir() / "config.ini"), "keep");
+}
+
+TEST_F(Settings, EachOpenUsesTheCurrentDirectoryOfThatMoment) {
+  std::filesystem::create_directory(Dir() / "later");
+  auto dlg = StartMain();
+  std::filesystem::current_path(Dir() / "later");
+  dlg->OnCommand(IDC_EXIT);
+  dlg.reset();
+  std::filesystem::current_path(Dir());
+  EXPECT_TRUE(std::filesystem::exists(Dir() / "later/config.ini"));
+  EXPECT_FALSE(std::filesystem::exists(Dir() / "config.ini"));
+}
+
+}  // namespace
