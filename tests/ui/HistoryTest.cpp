@@ -27,6 +27,7 @@ struct DialogCase {
   bool clear;
   UINT end;
   const char* expected;
+  friend void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HistoryDialog : public UiTest, public ::testing::WithParamInterface<DialogCase> {};
@@ -74,6 +75,7 @@ TEST_F(History, SaveDialogParameters) {
 struct SaveCase {
   const char* chosen;
   const char* written;  // nullptr: refused with "This file is not .txt !"
+  friend void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.chosen; }
 };
 
 class HistorySave : public UiTest, public ::testing::WithParamInterface<SaveCase> {};
@@ -105,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HistorySave,
 struct LayoutCase {
   int length;
   std::string prefix;
+  friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.length << " characters"; }
 };
 
 class HistoryLayout : public UiTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -117,19 +120,19 @@ TEST_P(HistoryLayout, SavedAsOneArchiveStringAndOpenedBack) {
     ExpectFileDialog("h.txt");
     dlg->OnCommand(ID_SAVE_HISTORY);
   }
-  EXPECT_EQ(ReadBytes(Dir() / "h.txt"), GetParam().prefix + text);
+  EXPECT_BYTES_EQ(ReadBytes(Dir() / "h.txt"), GetParam().prefix + text);
   auto dlg = StartMain();
   dlg->m_strHistory = "old";
   ExpectFileDialog("h.txt");
   dlg->OnCommand(ID_OPEN_HISTORY);
-  EXPECT_EQ(dlg->m_strHistory.Str(), text);
+  EXPECT_TRUE(dlg->m_strHistory.Str() == text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HistoryLayout,
                          ::testing::Values(LayoutCase{0, std::string(1, '\0')},
                                            LayoutCase{254, "\xFE"},
                                            LayoutCase{1000, "\xFF\xE8\x03"},
-                                           LayoutCase{70000, "\xFF\xFF\xFF\x70\x11\x01\x00"}));
+                                           LayoutCase{70000, std::string("\xFF\xFF\xFF\x70\x11\x01\x00", 7)}));
 
 TEST_F(History, SavingReplacesAnExistingFileCompletely) {
   WriteBytes(Dir() / "h.txt", std::string(5000, 'x'));
@@ -189,6 +192,7 @@ struct BadFileCase {
   const char* name;
   std::string bytes;  // written to bad.txt; "" with create=false: no file at all
   bool create;
+  friend void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HistoryOpenFailure : public UiTest, public ::testing::WithParamInterface<BadFileCase> {};

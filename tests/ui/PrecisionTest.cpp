@@ -13,6 +13,7 @@ struct PrecisionCase {
   bool accepted;
   std::vector<std::string> prompts;  // shown while pressing OK
   int focus;                         // the field with the focus after a refused transfer (0: any)
+  friend void PrintTo(const PrecisionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Precision : public UiTest, public ::testing::WithParamInterface<PrecisionCase> {};
@@ -59,12 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
         PrecisionCase{"RoundingOne", "12", "1", true, {}, 0},
         PrecisionCase{"EqualStaysOpenSilently", "12", "12", false, {}, 0},
         PrecisionCase{"LargerStaysOpenSilently", "100", "500", false, {}, 0},
+        // The confirm rule compares what the first transfer left in the members (a refused
+        // value is taken before its range check; a refused text leaves the old value). When
+        // that comparison passes, the standard OK handling checks the fields once more and
+        // shows the prompt a second time; either way the dialog stays open.
         PrecisionCase{"VisibleTooSmall", "11", "5", false, {kVisibleRange}, IDC_VISIBLE_DIGITS},
-        PrecisionCase{"VisibleTooLarge", "1001", "5", false, {kVisibleRange}, IDC_VISIBLE_DIGITS},
-        PrecisionCase{"VisibleNotANumber", "abc", "5", false, {kPositive}, IDC_VISIBLE_DIGITS},
-        PrecisionCase{"VisibleEmpty", "", "5", false, {kPositive}, IDC_VISIBLE_DIGITS},
-        // The confirm rule compares what the first transfer left in the members; when that
-        // passes, the standard OK handling checks the fields again and refuses once more.
+        PrecisionCase{"VisibleTooLarge", "1001", "5", false, {kVisibleRange, kVisibleRange}, IDC_VISIBLE_DIGITS},
+        PrecisionCase{"VisibleNotANumber", "abc", "5", false, {kPositive, kPositive}, IDC_VISIBLE_DIGITS},
+        PrecisionCase{"VisibleEmpty", "", "5", false, {kPositive, kPositive}, IDC_VISIBLE_DIGITS},
         PrecisionCase{"RoundingZero", "500", "0", false, {kRoundingRange, kRoundingRange}, IDC_ROUNDING},
         PrecisionCase{"RoundingTooLarge", "12", "1001", false, {kRoundingRange}, IDC_ROUNDING},
         PrecisionCase{"RoundingNegative", "500", "-1", false, {kPositive, kPositive}, IDC_ROUNDING}),

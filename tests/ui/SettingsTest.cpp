@@ -88,6 +88,7 @@ TEST_F(Settings, FirstStartThenExitThenRestart) {
 struct CloseCase {
   const char* name;
   std::function<void(CZiffrantDlg&)> close;
+  friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SettingsClose : public UiTest, public ::testing::WithParamInterface<CloseCase> {};
@@ -118,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct InputLayoutCase {
   int length;
   std::string prefix;
+  friend void PrintTo(const InputLayoutCase& c, std::ostream* os) { *os << c.length << " characters"; }
 };
 
 class SettingsInputLayout : public UiTest, public ::testing::WithParamInterface<InputLayoutCase> {};
@@ -130,17 +132,17 @@ TEST_P(SettingsInputLayout, InputTextPrefix) {
     dlg->OnCommand(IDC_EXIT);
   }
   const std::string bytes = ReadBytes(Dir() / "config.ini");
-  EXPECT_EQ(bytes.substr(8, GetParam().prefix.size() + input.size()), GetParam().prefix + input);
+  EXPECT_BYTES_EQ(bytes.substr(8, GetParam().prefix.size() + input.size()), GetParam().prefix + input);
   auto dlg = StartMain();
-  EXPECT_EQ(Shown(*dlg, IDC_INPUT), input);
+  EXPECT_TRUE(Shown(*dlg, IDC_INPUT) == input);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SettingsInputLayout,
                          ::testing::Values(InputLayoutCase{0, std::string(1, '\0')},
                                            InputLayoutCase{254, "\xFE"},
-                                           InputLayoutCase{255, "\xFF\xFF\x00"},
+                                           InputLayoutCase{255, std::string("\xFF\xFF\x00", 3)},
                                            InputLayoutCase{300, "\xFF\x2C\x01"},
-                                           InputLayoutCase{65534, "\xFF\xFF\xFF\xFE\xFF\x00\x00"}));
+                                           InputLayoutCase{65534, std::string("\xFF\xFF\xFF\xFE\xFF\x00\x00", 7)}));
 
 TEST_F(Settings, ValuesOutsideTheDialogRangesAreTakenAsTheyAre) {
   WriteBytes(Dir() / "config.ini", SettingsBytes(5000, 0, "", 0, 0, 0, " ", " ", " "));

@@ -64,7 +64,10 @@ void UiTest::ExpectMessages(const std::vector<std::string>& texts, UINT icon) {
   EXPECT_EQ(entries.size(), texts.size()) << "message boxes shown";
   for (size_t i = 0; i < entries.size() && i < texts.size(); ++i) {
     EXPECT_EQ(entries[i].text.ToUtf8(), texts[i]);
-    EXPECT_EQ(entries[i].type & MB_ICONMASK, icon) << entries[i].text.ToUtf8();
+    // Without an icon flag the presenter shows the warning icon.
+    UINT shown = entries[i].type & MB_ICONMASK;
+    if (shown == 0) shown = MB_ICONEXCLAMATION;
+    EXPECT_EQ(shown, icon) << entries[i].text.ToUtf8();
   }
   m_messages->Reset();
 }

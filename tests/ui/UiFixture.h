@@ -82,3 +82,13 @@ private:
 
 // A text of n characters (digits, cycling).
 std::string Digits(int n);
+
+// Compares long byte strings without printing them whole.
+#define EXPECT_BYTES_EQ(actual, expected)                                                   \
+  do {                                                                                      \
+    const std::string actualBytes_ = (actual);                                              \
+    const std::string expectedBytes_ = (expected);                                          \
+    EXPECT_EQ(actualBytes_.size(), expectedBytes_.size());                                  \
+    EXPECT_TRUE(actualBytes_ == expectedBytes_) << "first 16 bytes differ or later ones do: " \
+                                                << ::testing::PrintToString(actualBytes_.substr(0, 16)); \
+  } while (0)
