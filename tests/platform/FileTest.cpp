@@ -157,4 +157,16 @@ TEST_F(FileTest, ReplacementInAMissingFolderFailsToOpen) {
   EXPECT_EQ(error.m_strFileName, "nowhere/h.txt");
 }
 
+TEST_F(FileTest, WriteErrorIsRaisedWithTheCause) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  CFile file(CString("/dev/full"), CFile::modeWrite);
+  try {
+    file.Write("x", 1);
+    FAIL() << "no error";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.m_cause, CFileException::diskFull);
+    EXPECT_EQ(e.GetErrorMessage(), "Disk full while accessing /dev/full.");
+  }
+}
+
 }  // namespace
