@@ -9,6 +9,8 @@
 #include "platform/core/Dialog.h"
 #include "platform/core/Types.h"
 
+#include <vector>
+
 class CZiffrantDlg : public CDialog {
 public:
   explicit CZiffrantDlg(CWnd* pParent = nullptr);
@@ -86,4 +88,28 @@ public:
 
   // Calculation-side state (calc/).
  public:
+  // Set by Operate when a division by zero or a capacity overflow stops the calculation.
+  bool m_bCalcFailed = false;
+  // Set by OnCalculate: TRUE when the last command produced a result (history entry made).
+  bool m_bCalcSucceeded = false;
+  // Set by OnCalculate when the syntax check refused the last command.
+  bool m_bSyntaxError = false;
+  // Where the syntax check selected the fault in the checked text (-1: no selection).
+  int m_nErrorSelStart = -1;
+  int m_nErrorSelEnd = -1;
+  // When set, Operate appends every operation text it receives (tests pin the order).
+  std::vector<CString>* m_pOperateLog = nullptr;
+  // Where the last bracket value was put into m_strInput and how long it is; -1 when
+  // RewriteAfterSplice must look at the whole text.
+  int m_nSplicePos = -1;
+  int m_nSpliceLen = 0;
+  // Position of a "+" that a sign change left directly after "(", folded at the next rewrite.
+  int m_nPendingPlus = -1;
+
+ private:
+  UINT EffectiveRounding() const;
+  bool Divide(bool negative);
+  void RoundResult();
+  CString CanonicalNumber(const CString& text);
+  void RewriteRange(int lo, int hi);
 };

@@ -1,0 +1,165 @@
+// The signed operation: one "A op B" text computed in the three registers, rounded, counted,
+// shown on the progress bar and returned as text.
+#include <algorithm>
+#include <climits>
+
+#include "calc/CalcTexts.h"
+#include "calc/ExactQuotient.h"
+#include "calc/ZiffrantDlg.h"
+#include "platform/core/MessageBox.h"
+
+namespace {
+
+DecimalDigits DigitsOf(const LargeValue& v) {
+  DecimalDigits d;
+  const unsigned intLen = std::min<unsigned>(v.m_nIntLen, LARGEVALUE_CAPACITY);
+  const unsigned fracLen = std::min<unsigned>(v.m_nFracLen, LARGEVALUE_CAPACITY);
+  d.digits.reserve(intLen + fracLen);
+  for (unsigned k = intLen; k-- > 0;) d.digits.push_back(v.m_IntDigits[k]);
+  for (unsigned k = 0; k < fracLen; ++k) d.digits.push_back(v.m_FracDigits[k]);
+  d.fracLen = fracLen;
+  return d;
+}
+
+bool IsZero(const DecimalDigits& d) {
+  return std::all_of(d.digits.begin(), d.digits.end(), [](unsigned char c) { return c == 0; });
+}
+
+}  // namespace
+
+UINT CZiffrantDlg::EffectiveRounding() const {
+  return std::min<UINT>(m_nRounding, LARGEVALUE_CAPACITY);
+}
+
+// The quotient of the operand registers into m_lvResult, exact and rounded to the rounding
+// setting. Returns false (message shown) for a zero divisor or a quotient beyond capacity.
+bool CZiffrantDlg::Divide(bool negative) {
+  const DecimalDigits divisor = DigitsOf(m_lvOperand2);
+  if (IsZero(divisor)) {
+    AfxMessageBox(CString::FromUtf8(CalcTexts::kDivisionByZero));
+    return false;
+  }
+  const UINT rounding = EffectiveRounding();
+  const DecimalDigits q = RoundedQuotient(DigitsOf(m_lvOperand1), divisor, rounding);
+  const size_t intLen = q.digits.size() - q.fracLen;
+  if (intLen > LARGEVALUE_LIMIT) {
+    AfxMessageBox(CString::FromUtf8(CalcTexts::kOverflow));
+    return false;
+  }
+  unsigned fracLen = q.fracLen;
+  while (fracLen > 0 && q.digits[intLen + fracLen - 1] == 0) --fracLen;
+  m_lvResult.Clear();
+  for (size_t i = 0; i < intLen; ++i) m_lvResult.m_IntDigits[intLen - 1 - i] = q.digits[i];
+  for (unsigned k = 0; k < fracLen; ++k) m_lvResult.m_FracDigits[k] = q.digits[intLen + k];
+  m_lvResult.m_nIntLen = static_cast<unsigned>(intLen);
+  m_lvResult.m_nFracLen = fracLen;
+  m_lvResult.m_bNegative = negative ? 1 : 0;
+  return true;
+}
+
+// Rounds m_lvResult half away from zero to the rounding setting, keeping its sign.
+void CZiffrantDlg::RoundResult() {
+  const UINT r = EffectiveRounding();
+  if (m_lvResult.GetFracLen() <= r) return;
+  m_lvResult.SetFracLen(r);
+  if (m_lvResult.m_FracDigits[r] < 5) return;
+  m_lvOperand1.Clear();
+  if (r > 0) {
+    m_lvOperand1.m_FracDigits[r - 1] = 1;
+    m_lvOperand1.m_nFracLen = r;
+  } else {
+    m_lvOperand1.m_IntDigits[0] = 1;
+    m_lvOperand1.m_nIntLen = 1;
+  }
+  const int negative = m_lvResult.m_bNegative;
+  m_lvResult.Assign(m_lvResult.Add(m_lvOperand1));
+  m_lvResult.SetNegative(negative);
+}
+
+CString CZiffrantDlg::Operate(CString text) {
+  if (m_pOperateLog) m_pOperateLog->push_back(text);
+  const unsigned overflowsBefore = LargeValue::OverflowCount();
+  const int precision = static_cast<int>(std::min<UINT>(EffectiveRounding(), INT_MAX));
+  for (LargeValue* v : {&m_lvOperand1, &m_lvOperand2, &m_lvResult}) {
+    v->Clear();
+    v->m_nPrecision = precision;
+  }
+
+  bool negative = false;
+  if (!text.IsEmpty() && text[0] == '+') text.Delete(0);
+  if (!text.IsEmpty() && text[0] == '-') {
+    text.Delete(0);
+    negative = true;
+  }
+  CString operand[2];
+  bool comma[2] = {false, false};
+  char op = ' ';
+  int current = 0;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      operand[current] += c;
+    } else if (c == ',') {
+      if (!comma[current]) operand[current] += c;
+      comma[current] = true;
+    } else if (c == '*' || c == '+' || c == '-' || c == '/' || c == '^') {
+      op = c;
+      current = 1;
+    }
+  }
+  m_lvOperand1.Parse(operand[0]);
+  m_lvOperand2.Parse(operand[1]);
+
+  bool ok = LargeValue::OverflowCount() == overflowsBefore;
+  if (ok) {
+    const LargeValue& a = m_lvOperand1;
+    const LargeValue& b = m_lvOperand2;
+    switch (op) {
+      case '+':
+        if (!negative) {
+          m_lvResult.Assign(a.Add(b));
+        } else {
+          m_lvResult.Assign(b.Subtract(a));
+        }
+        break;
+      case '-':
+        if (!negative) {
+          m_lvResult.Assign(a.Subtract(b));
+        } else {
+          m_lvResult.Assign(a.Add(b));
+          m_lvResult.SetNegative(1);
+        }
+        break;
+      case '*':
+        m_lvResult.Assign(a.Multiply(b));
+        m_lvResult.SetNegative(negative);
+        break;
+      case '/':
+        ok = Divide(negative);
+        break;
+      case '^':
+        m_lvResult.Assign(a.Power(b));
+        m_lvResult.SetNegative(negative);
+        break;
+      default:
+        break;
+    }
+  }
+  if (ok && LargeValue::OverflowCount() == overflowsBefore) RoundResult();
+  if (!ok || LargeValue::OverflowCount() != overflowsBefore) {
+    // The calculation stops: nothing is counted or shown for this operation.
+    m_bCalcFailed = true;
+    return CString("0");
+  }
+
+  const CString result = m_lvResult.ToString();
+  // The digit counts of the result text itself, the sign not counted.
+  const int commaPos = result.Find(',');
+  const int sign = !result.IsEmpty() && result[0] == '-' ? 1 : 0;
+  m_nResultIntLen = static_cast<UINT>((commaPos < 0 ? result.GetLength() : commaPos) - sign);
+  m_nResultFracLen = static_cast<UINT>(commaPos < 0 ? 0 : result.GetLength() - commaPos - 1);
+
+  m_ctlProgress.SetPos(m_nProgress);
+  m_nProgress += m_nProgressStep;
+  return result;
+}

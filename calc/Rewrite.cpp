@@ -1,0 +1,136 @@
+// The rewriting after a bracket's value has been put in its place: doubled signs become one,
+// a negative exponent becomes a reciprocal, a negative factor changes the sign of its term.
+//
+// Every search is bounded by the operand or the bracket that the rule is about, so a bracket
+// keeps its meaning. A splice can bring a sign pair only where the value went in (and a "+" that
+// an earlier sign change left after "(" waits for the next rewrite), so after a splice the
+// replacements look at that place only; they give the same text as passes over the whole text.
+#include <algorithm>
+
+#include "calc/ZiffrantDlg.h"
+
+namespace {
+
+bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
+
+// Applies the replacements in order, each one left-to-right pass, to s[lo, hi); returns the
+// new end of the range.
+int ReplaceInRange(CString& s, int lo, int hi, std::initializer_list<std::pair<const char*, const char*>> rules) {
+  lo = std::max(0, lo);
+  hi = std::min(s.GetLength(), hi);
+  if (hi <= lo) return hi;
+  CString window = s.Mid(lo, hi - lo);
+  bool changed = false;
+  for (const auto& rule : rules) changed |= window.Replace(rule.first, rule.second) > 0;
+  if (!changed) return hi;
+  s = s.Left(lo) + window + s.Mid(hi);
+  return lo + window.GetLength();
+}
+
+}  // namespace
+
+void CZiffrantDlg::RewriteAfterSplice() {
+  const int length = m_strInput.GetLength();
+  if (m_nSplicePos >= 0 && m_nSplicePos <= length) {
+    RewriteRange(m_nSplicePos - 4, m_nSplicePos + 3);
+  } else {
+    RewriteRange(0, length);
+  }
+  m_nSplicePos = -1;
+}
+
+void CZiffrantDlg::RewriteRange(int lo, int hi) {
+  CString& s = m_strInput;
+  lo = std::max(0, lo);
+  hi = std::min(s.GetLength(), hi);
+  // Keeps [lo, hi) on the same characters when text at or before `at` grows or shrinks by delta.
+  auto shifted = [&](int at, int delta) {
+    if (at < lo) lo = std::max(0, lo + delta);
+    if (at < hi) hi = std::max(lo, hi + delta);
+  };
+
+  // 1. Leading plus.
+  if (!s.IsEmpty() && s[0] == '+') {
+    s.Delete(0);
+    shifted(0, -1);
+  }
+  // 2. Sign folding, including a "+" left after "(" by the last sign change.
+  hi = ReplaceInRange(s, lo, hi, {{"+-", "-"}, {"--", "+"}, {"-+", "-"}, {"++", "+"}, {"(+", "("}});
+  const int pending = m_nPendingPlus;
+  m_nPendingPlus = -1;
+  if (pending > 0 && (pending < lo || pending >= hi) && pending < s.GetLength() && s[pending] == '+' &&
+      s[pending - 1] == '(') {
+    s.Delete(pending);
+    shifted(pending, -1);
+  }
+  // A plus that the folding left at the start goes as well: no result begins with "+".
+  if (!s.IsEmpty() && s[0] == '+') {
+    s.Delete(0);
+    shifted(0, -1);
+  }
+
+  // 3. Negative exponent: base^-e becomes (1/(base))^e, the base being the number or the bracket
+  //    directly in front of the "^".
+  for (int k = std::max(lo, 1); k + 1 < std::min(hi, s.GetLength()); ++k) {
+    if (s[k] != '^' || s[k + 1] != '-') continue;
+    int start = k;
+    if (s[k - 1] == ')') {
+      int depth = 0;
+      for (start = k - 1; start >= 0; --start) {
+        if (s[start] == ')') ++depth;
+        if (s[start] == '(' && --depth == 0) break;
+      }
+      start = std::max(start, 0);
+    } else {
+      while (start > 0 && !IsOperator(s[start - 1]) && s[start - 1] != '(' && s[start - 1] != ')') --start;
+    }
+    s.Delete(k + 1);
+    // The reciprocal of a negative base is taken with its sign.
+    if (s[start] == '~') s.SetAt(start, '-');
+    s.Insert(k, "))");
+    s.Insert(start, "(1/(");
+    hi += 5;
+    m_nOperations += 3;
+    break;
+  }
+
+  // 4. Stray plus beside a product.
+  hi = ReplaceInRange(s, lo, hi, {{"*+", "*"}, {"+*", "*"}, {"/+", "/"}, {"+/", "/"}});
+
+  // 5. Sign of a product: a minus behind "*" or "/" goes to the start of the term, within the
+  //    bracket that holds the product.
+  for (int r = lo; r + 1 < std::min(hi, s.GetLength()); ++r) {
+    if ((s[r] != '*' && s[r] != '/') || s[r + 1] != '-') continue;
+    s.Delete(r + 1);
+    --hi;
+    int depth = 0;
+    int changed = -1;
+    for (int k = r - 1; k >= 0; --k) {
+      const char c = s[k];
+      if (c == ')') {
+        ++depth;
+      } else if (c == '(') {
+        if (--depth < 0) {
+          s.Insert(k + 1, '-');
+          changed = k + 1;
+          break;
+        }
+      } else if (depth == 0 && (c == '+' || c == '-')) {
+        s.SetAt(k, c == '+' ? '-' : '+');
+        changed = k;
+        break;
+      }
+    }
+    if (changed < 0) {
+      s.Insert(0, '-');
+      changed = 0;
+    }
+    const int before = s.GetLength();
+    ReplaceInRange(s, changed - 2, changed + 2, {{"+-", "-"}, {"--", "+"}, {"-+", "-"}});
+    if (changed < s.GetLength() && s[changed] == '+' && changed > 0 && s[changed - 1] == '(' &&
+        s.GetLength() == before)
+      m_nPendingPlus = changed;
+    m_nOperations += 1;
+    break;
+  }
+}

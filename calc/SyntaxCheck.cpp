@@ -1,0 +1,108 @@
+// The syntax check: the rules an expression must meet before it is rewritten and evaluated.
+#include "calc/CalcTexts.h"
+#include "calc/ZiffrantDlg.h"
+#include "platform/core/MessageBox.h"
+
+namespace {
+
+bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
+// The operators that may not follow "(" nor start the text.
+bool IsNonSign(char c) { return c == '+' || c == '*' || c == '/' || c == '^'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAllowed(char c) {
+  return IsDigit(c) || c == ',' || IsOperator(c) || c == '(' || c == ')' || c == ' ' || c == '%';
+}
+
+}  // namespace
+
+BOOL CZiffrantDlg::CheckSyntax() {
+  m_nErrorSelStart = m_nErrorSelEnd = -1;
+  // Marks start..end in the input box (without scrolling) and remembers it for the caller.
+  auto select = [this](int start, int end) {
+    m_ctlInput.SetFocus();
+    m_ctlInput.SetSel(start, end, TRUE);
+    m_nErrorSelStart = start;
+    m_nErrorSelEnd = end;
+  };
+  auto message = [](const char* text) { AfxMessageBox(CString::FromUtf8(text)); };
+  // Selection first, then the message: the order of every rule from 6 on.
+  auto refuse = [&](const char* text, int start, int end) {
+    select(start, end);
+    message(text);
+    return FALSE;
+  };
+
+  CString& s = m_strInput;
+  for (int i = 0; i < s.GetLength(); ++i) {
+    if (!IsAllowed(s[i])) {
+      message(CalcTexts::kInvalidChar);
+      select(i, i + 1);
+      return FALSE;
+    }
+  }
+  s.Remove(' ');
+  const int length = s.GetLength();
+
+  for (int i = 0; i + 1 < length; ++i) {
+    if (IsOperator(s[i]) && IsOperator(s[i + 1])) {
+      message(CalcTexts::kTwoOperators);
+      UpdateData(FALSE);
+      select(i, i + 2);
+      return FALSE;
+    }
+  }
+  if (length > 0 && IsNonSign(s[0])) {
+    message(CalcTexts::kSyntax);
+    select(0, 1);
+    return FALSE;
+  }
+  int opens = 0, closes = 0;
+  for (int i = 0; i < length; ++i) {
+    if (s[i] == '(') ++opens;
+    if (s[i] == ')') ++closes;
+  }
+  if (opens != closes) {
+    message(CalcTexts::kBracketCount);
+    return FALSE;
+  }
+  int depth = 0;
+  for (int i = 0; i < length; ++i) {
+    if (s[i] == '(') ++depth;
+    if (s[i] == ')' && --depth < 0) {
+      message(CalcTexts::kBracketOrder);
+      return FALSE;
+    }
+  }
+  for (int i = 1; i < length; ++i)
+    if (s[i] == '(' && !IsOperator(s[i - 1]) && s[i - 1] != '(')
+      return refuse(CalcTexts::kOperatorBeforeBracket, i, i + 1);
+  for (int i = 2; i < length; ++i)
+    if (s[i] == '(' && IsNonSign(s[i - 1]) && s[i - 2] == '(')
+      return refuse(CalcTexts::kWrongOperator, i - 2, i);
+  for (int i = 1; i < length; ++i)
+    if (s[i] == ')' && IsOperator(s[i - 1])) return refuse(CalcTexts::kOperatorBeforeBracket, i - 1, i);
+  for (int i = 1; i + 1 < length; ++i)
+    if (s[i] == ')' && !IsOperator(s[i + 1]) && s[i + 1] != ')')
+      return refuse(CalcTexts::kOperatorAfterBracket, i, i + 1);
+  for (int i = 0; i + 1 < length; ++i)
+    if (s[i] == '(' && (IsNonSign(s[i + 1]) || s[i + 1] == ')'))
+      return refuse(CalcTexts::kAfterOpenBracket, i, i + 1);
+  for (int i = 0; i + 1 < length; ++i)
+    if (s[i] == ',' && !IsDigit(s[i + 1])) return refuse(CalcTexts::kDigitAfterComma, i, i + 1);
+  for (int i = 0; i + 1 < length; ++i)
+    if (IsOperator(s[i]) && !IsDigit(s[i + 1]) && s[i + 1] != ',' && s[i + 1] != '(')
+      return refuse(CalcTexts::kAfterOperator, i, i + 1);
+  if (length > 0 && IsOperator(s[length - 1]))
+    return refuse(CalcTexts::kOperatorAtEnd, length - 1, length);
+  bool comma = false;
+  for (int i = 0; i + 1 < length; ++i) {
+    const char c = s[i];
+    if (c == ',') {
+      if (comma) return refuse(CalcTexts::kTwoCommas, i, i + 1);
+      comma = true;
+    } else if (IsOperator(c) || c == ')') {
+      comma = false;
+    }
+  }
+  return TRUE;
+}
