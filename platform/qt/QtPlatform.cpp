@@ -65,13 +65,15 @@ int QtFileDialog(CFileDialog& dialog, QWidget* owner) {
   return IDOK;
 }
 
+QUrl QtShellUrl(const CShellTarget& target) {
+  if (target.nKind == CShellTarget::document)
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(ToQString(target.strTarget)));
+  return QUrl(ToQString(target.strTarget), QUrl::StrictMode);
+}
+
 BOOL QtShellOpen(const CShellTarget& target) {
   // The target goes to the desktop's handler as a URL; no command line is ever built.
-  QUrl url;
-  if (target.nKind == CShellTarget::document)
-    url = QUrl::fromLocalFile(QDir::current().absoluteFilePath(ToQString(target.strTarget)));
-  else
-    url = QUrl(ToQString(target.strTarget), QUrl::StrictMode);
+  const QUrl url = QtShellUrl(target);
   if (!url.isValid()) return FALSE;
   return QDesktopServices::openUrl(url) ? TRUE : FALSE;
 }

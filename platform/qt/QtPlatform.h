@@ -7,6 +7,8 @@
 #include "platform/core/FileDialog.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Shell.h"
+#include <QUrl>
+
 #include "platform/qt/QtDialog.h"
 
 class CQtPlatform {
@@ -31,6 +33,9 @@ private:
 int QtMessageBox(const CString& text, UINT type, QWidget* owner);
 int QtFileDialog(CFileDialog& dialog, QWidget* owner);
 BOOL QtShellOpen(const CShellTarget& target);
+// The URL a shell target is handed over as: a document becomes a local file URL (resolved
+// against the current directory), a web or mail address stays as it is.
+QUrl QtShellUrl(const CShellTarget& target);
 CClipboardBackend QtClipboard();
 // The Qt form of a file dialog's filter list: "Description (*.a *.b)" entries joined by ";;".
 QString QtFileFilter(const CFileDialog& dialog);

@@ -1,0 +1,154 @@
+// The presenters of the Qt platform: message boxes, file dialogs, the clipboard, the desktop
+// opening of documents and links, the window icons.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "QtFixture.h"
+#include "calc/ZiffrantDlg.h"
+#include "platform/core/Clipboard.h"
+#include "platform/qt/QtText.h"
+#include "res/resource.h"
+
+namespace {
+
+// Runs check on the modal widget that shows up next, from inside its loop.
+template <typename Widget, typename Check>
+void OnNextModal(Check check) {
+  QTimer::singleShot(0, [check] {
+    auto* widget = dynamic_cast<Widget*>(QApplication::activeModalWidget());
+    if (!widget) {
+      ADD_FAILURE() << "no modal dialog of the expected kind";
+      if (QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
+      return;
+    }
+    check(widget);
+  });
+}
+
+}  // namespace
+
+TEST_F(QtDialogTest, MessageBoxesShowTheirIconTitleAndOkButton) {
+  struct Case {
+    UINT type;
+    QMessageBox::Icon icon;
+  };
+  for (const Case c : {Case{MB_OK, QMessageBox::Warning}, Case{MB_ICONEXCLAMATION, QMessageBox::Warning},
+                       Case{MB_ICONSTOP, QMessageBox::Critical}}) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    int buttons = 0;
+    OnNextModal<QMessageBox>([&](QMessageBox* box) {
+      icon = box->icon();
+      title = box->windowTitle();
+      text = box->text();
+      buttons = static_cast<int>(box->buttons().size());
+      box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(QtMessageBox(CString::FromUtf8("Ошибка!\r\nВторая строка"), c.type, nullptr), IDOK);
+    EXPECT_EQ(icon, c.icon) << c.type;
+    EXPECT_EQ(title, QStringLiteral("Ziffrant"));
+    EXPECT_EQ(text, QString::fromUtf8("Ошибка!\nВторая строка"));
+    EXPECT_EQ(buttons, 1);
+  }
+}
+
+TEST_F(QtDialogTest, TheSaveDialogAddsTheDefaultExtensionAndAsksBeforeReplacing) {
+  CFileDialog dialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, nullptr);
+  bool checked = false;
+  OnNextModal<QFileDialog>([&](QFileDialog* files) {
+    EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(files->defaultSuffix(), QStringLiteral("txt"));
+    EXPECT_FALSE(files->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(QDir(files->directory()).canonicalPath(), QDir::current().canonicalPath());
+    checked = true;
+    files->selectFile(QStringLiteral("history"));
+    static_cast<QDialog*>(files)->accept();
+  });
+  ASSERT_EQ(QtFileDialog(dialog, nullptr), IDOK);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(QDir(ToQString(dialog.GetPathName())).absolutePath(), QDir::current().absoluteFilePath("history.txt"));
+  EXPECT_EQ(dialog.GetFileExt(), CString("txt"));
+}
+
+TEST_F(QtDialogTest, TheOpenDialogShowsTheFilterAndTakesOnlyAnExistingFile) {
+  WriteFile("old.txt", std::string(1, '\0'));
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                     "Ziffra History Files (*.txt)|*.txt||", nullptr);
+  EXPECT_EQ(QtFileFilter(dialog), QStringLiteral("Ziffra History Files (*.txt)"));
+  OnNextModal<QFileDialog>([&](QFileDialog* files) {
+    EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(files->nameFilters(), QStringList{QStringLiteral("Ziffra History Files (*.txt)")});
+    files->selectFile(QStringLiteral("old.txt"));
+    static_cast<QDialog*>(files)->accept();
+  });
+  ASSERT_EQ(QtFileDialog(dialog, nullptr), IDOK);
+  EXPECT_EQ(dialog.GetFileName(), CString("old.txt"));
+  // Cancelling chooses nothing.
+  OnNextModal<QFileDialog>([](QFileDialog* files) { files->reject(); });
+  EXPECT_EQ(QtFileDialog(dialog, nullptr), IDCANCEL);
+}
+
+TEST(QtFileFilter, EachEntryKeepsItsOwnPatterns) {
+  CFileDialog dialog(TRUE, nullptr, nullptr, 0, "Texts (*.doc)|*.txt;*.text|All|*||", nullptr);
+  EXPECT_EQ(QtFileFilter(dialog), QStringLiteral("Texts (*.txt *.text);;All (*)"));
+}
+
+TEST_F(QtDialogTest, TheSystemClipboardTakesTheTextWithLinuxLineBreaks) {
+  SetClipboardText(CString::FromUtf8("14\r\nЖ"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("14\nЖ"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("a\nb"));
+  EXPECT_EQ(GetClipboardText(), CString("a\r\nb"));
+}
+
+TEST_F(QtDialogTest, DocumentsBecomeLocalFileUrlsAndAddressesStayAsTheyAre) {
+  const QString dir = QDir::currentPath();
+  struct Case {
+    CShellTarget::Kind kind;
+    const char* target;
+    QString url;
+  };
+  const Case cases[] = {
+      {CShellTarget::document, "guide/guide.htm", QUrl::fromLocalFile(dir + "/guide/guide.htm").toString()},
+      // A name full of shell characters is a file name, nothing more.
+      {CShellTarget::document, "a;b $(rm x)&.htm", QUrl::fromLocalFile(dir + "/a;b $(rm x)&.htm").toString()},
+      {CShellTarget::url, "https://ziffrant.example.org/", QStringLiteral("https://ziffrant.example.org/")},
+      {CShellTarget::url, "mailto:ziffrant@example.org?subject=how", QStringLiteral("mailto:ziffrant@example.org?subject=how")},
+  };
+  for (const Case& c : cases) {
+    const QUrl url = QtShellUrl({c.kind, CString::FromUtf8(c.target)});
+    EXPECT_TRUE(url.isValid()) << c.target;
+    EXPECT_EQ(url.toString(), c.url) << c.target;
+  }
+  EXPECT_TRUE(QtShellUrl({CShellTarget::document, "guide/guide.htm"}).isLocalFile());
+}
+
+TEST_F(QtDialogTest, TheMainWindowSetsItsIconsAndHasNoSystemMenuToExtend) {
+  CZiffrantDlg dialog;
+  ExpectDialog(IDD_ZIFFRANT_DIALOG, [&](CQtDialogWindow& window) {
+    EXPECT_EQ(dialog.GetIcon(TRUE), static_cast<HICON>(IDR_MAINFRAME));
+    EXPECT_EQ(dialog.GetIcon(FALSE), static_cast<HICON>(IDR_MAINFRAME));
+    const QIcon icon = window.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+    // A Linux window has no system menu: the start-up adds no About item, and the About box is
+    // reached from the Help menu.
+    EXPECT_EQ(dialog.GetSystemMenu(FALSE), nullptr);
+    EXPECT_FALSE(dialog.IsIconic());
+    // The minimised window is drawn by the window manager; a paint message while the window is
+    // shown leaves painting to the widgets, and the drag icon is the window's icon.
+    window.repaint();
+    EXPECT_EQ(dialog.SendMessage(WM_QUERYDRAGICON), static_cast<long>(IDR_MAINFRAME));
+    dialog.EndDialog(IDCANCEL);
+  });
+  dialog.DoModal();
+}
