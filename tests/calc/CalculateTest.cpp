@@ -1,0 +1,234 @@
+// The "=" command end to end: results, history, displays, clipboard, progress, and the way a
+// failure ends the command.
+#include <string>
+
+#include "calc/CalcTexts.h"
+#include "tests/calc/DialogFixture.h"
+
+namespace {
+
+struct CResultCase {
+  UINT rounding;
+  const char* input;
+  const char* result;
+};
+std::ostream& operator<<(std::ostream& os, const CResultCase& c) { return os << c.input << " @" << c.rounding; }
+
+class CResultTest : public CDialogTest, public ::testing::WithParamInterface<CResultCase> {};
+
+TEST_P(CResultTest, Result) {
+  const CResultCase& c = GetParam();
+  m_dlg->m_nRounding = c.rounding;
+  m_dlg->m_nVisibleDigits = 1000;
+  Calculate(c.input);
+  EXPECT_TRUE(m_dlg->m_bCalcSucceeded);
+  EXPECT_EQ(Box(), c.result);
+  EXPECT_EQ(m_messages.Total(), 0);
+  EXPECT_EQ(m_dlg->m_nOperations, 0u);
+  EXPECT_EQ(m_dlg->m_ctlProgress.GetPos(), 0);
+}
+
+const CResultCase kResults[] = {
+    {50, "  2+3  ", "5"},
+    {50, "2+3*4", "14"},
+    {50, "(1+2)*3", "9"},
+    {50, "2*(0-3)", "-6"},
+    {50, "2-(0-3)", "5"},
+    {50, "2+(0-3)", "-1"},
+    {50, "2^(0-3)", "0,125"},
+    {50, "2*(-3)", "-6"},
+    {50, "2*(0-3)*(0-4)", "24"},
+    {50, "(-(0-3))", "3"},
+    {50, "1/0,5", "2"},
+    {50, "2^32884-2^32884", "0"},
+    // Brackets keep their meaning.
+    {50, "(0-2)^2", "4"},
+    {50, "(0-2)^3", "-8"},
+    {50, "2*(0-3)^2", "18"},
+    {50, "(0-2)^(0-1)", "-0,5"},
+    {50, "(1+1)^(0-2)", "0,25"},
+    {1, "(1,5^(0-2))", "0,5"},
+    {1, "1,5^(0-2)", "0,5"},
+    {50, "(2*(0-3)+1)", "-5"},
+    {50, "1+(2*(0-3)+1)", "-4"},
+    {50, "2^(3*(0-4))", "0,000244140625"},
+    {50, "2^(0-3)^2", "512"},
+    {50, "-2^2", "-4"},
+    {50, "(-2)^2", "4"},
+    {50, "-(0-2)^2", "-4"},
+    {50, "(0-2)^2*(0-1)", "-4"},
+    {50, "3*(0-2)^2*(0-1)", "-12"},
+    {50, "8/(0-2)^3", "-1"},
+    {50, "2^(0-1)*(0-1)", "-0,5"},
+    {50, "(0-2)^3^2", "-512"},
+    {50, "(-3*(0-1)*(0-2))", "-6"},
+    // Division is exact however large the dividend.
+    {2, "1000000/3", "333333,33"},
+    {3, "123456789/7", "17636684,143"},
+    {50, "1000000/3", "333333,33333333333333333333333333333333333333333333333333"},
+    // Texts without an operation are shown as canonical numbers.
+    {50, "((7))", "7"},
+    {50, "(-7)", "-7"},
+    {50, "-(5)", "-5"},
+    {50, "-(0-3)", "3"},
+    {50, "007", "7"},
+    {50, "5%", "5"},
+    {50, "%", "0"},
+    {50, ",5", "0,5"},
+    {50, "1,2,", "1,2"},
+    {50, "0,0000000000000", "0"},
+    {50, "-(-(5))", "5"},
+    {50, "-0", "0"},
+    {2, "1,23456", "1,23456"},
+    // Settings outside the dialog's ranges.
+    {0, "7/2", "4"},
+    {0, "1,4+1,4", "3"},
+    {0, "(0-2,5)^2", "9"},
+};
+INSTANTIATE_TEST_SUITE_P(Examples, CResultTest, ::testing::ValuesIn(kResults));
+
+TEST_F(CDialogTest, SuccessfulCommand) {
+  Calculate("  2 + 3  ");
+  EXPECT_EQ(Box(), "5");
+  EXPECT_EQ(Text(IDC_SHORT_RESULT), "5");
+  EXPECT_EQ(Text(IDC_INT_DIGITS), "1");
+  EXPECT_EQ(Text(IDC_FRAC_DIGITS), "0");
+  EXPECT_EQ(Utf8(m_dlg->m_strHistory), "2+3 =\r\n5\r\n\r\n");
+  EXPECT_EQ(Utf8(GetClipboardText()), "5");
+  int start = -1, end = -1;
+  m_dlg->m_ctlInput.GetSel(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 0);
+  EXPECT_TRUE(m_dlg->m_ctlInput.HasFocus());
+  Calculate("1/4");
+  EXPECT_EQ(Utf8(m_dlg->m_strHistory), "2+3 =\r\n5\r\n\r\n1/4 =\r\n0,25\r\n\r\n");
+  EXPECT_EQ(Text(IDC_FRAC_DIGITS), "2");
+}
+
+TEST_F(CDialogTest, ShortFormComesFromTheUnformattedResult) {
+  Calculate("2^400");
+  EXPECT_EQ(Text(IDC_SHORT_RESULT), "2582249878086 e+108");
+  EXPECT_EQ(Utf8(GetClipboardText()), Box());
+}
+
+TEST_F(CDialogTest, BlankInputOnlyFocuses) {
+  Calculate(" \r\n\t ");
+  EXPECT_TRUE(m_dlg->m_ctlInput.HasFocus());
+  EXPECT_EQ(Utf8(m_dlg->m_strHistory), "");
+  EXPECT_EQ(m_messages.Total(), 0);
+  EXPECT_FALSE(m_dlg->m_bCalcSucceeded);
+}
+
+TEST_F(CDialogTest, LineBreakInsideIsRefused) {
+  Calculate("\r\n1+\r\n2\r\n");
+  EXPECT_EQ(m_messages.Count(CalcTexts::kInvalidChar), 1);
+  EXPECT_EQ(Utf8(m_dlg->m_strHistory), "");
+}
+
+TEST_F(CDialogTest, NoOperationKeepsTheDisplays) {
+  Calculate("1,5*3");
+  Calculate("((7))");
+  EXPECT_EQ(Box(), "7");
+  EXPECT_EQ(Text(IDC_INT_DIGITS), "1");
+  EXPECT_EQ(Text(IDC_FRAC_DIGITS), "1");
+  EXPECT_EQ(m_dlg->m_nProgressStep, 0);
+}
+
+TEST_F(CDialogTest, ProgressStepFromTheOperatorCount) {
+  struct CProbe : CControlPeer {
+    std::vector<int> positions;
+    CProgressCtrl* bar = nullptr;
+    void OnModelPosition() override { positions.push_back(bar->GetPos()); }
+  } probe;
+  probe.bar = &m_dlg->m_ctlProgress;
+  m_dlg->m_ctlProgress.SetPeer(&probe);
+  Calculate("1+2+3+4");
+  m_dlg->m_ctlProgress.SetPeer(nullptr);
+  EXPECT_EQ(probe.positions, (std::vector<int>{33, 66, 99, 0}));
+  EXPECT_EQ(m_dlg->m_nProgressStep, 33);
+  std::string many = "1";
+  for (int i = 0; i < 101; ++i) many += "+1";
+  Calculate(many.c_str());
+  EXPECT_EQ(Box(), "102");
+  EXPECT_EQ(m_dlg->m_nProgressStep, 0);
+}
+
+// A division by zero or a capacity overflow ends the command as a refused check does.
+struct CFailureCase {
+  const char* input;
+  const char* message;
+};
+std::ostream& operator<<(std::ostream& os, const CFailureCase& c) { return os << c.input; }
+
+class CFailureTest : public CDialogTest, public ::testing::WithParamInterface<CFailureCase> {};
+
+TEST_P(CFailureTest, CommandEndsWithoutResult) {
+  const CFailureCase& c = GetParam();
+  Calculate("1,5+1");  // displays and history from an earlier command
+  SetClipboardText(CString("before"));
+  const std::string history = Utf8(m_dlg->m_strHistory);
+  m_messages.Reset();
+  m_dlg->m_ctlInput.UserSetText(CString(c.input));
+  m_dlg->OnCalculate();
+  EXPECT_FALSE(m_dlg->m_bCalcSucceeded);
+  EXPECT_EQ(m_messages.Total(), 1);
+  EXPECT_EQ(m_messages.Count(c.message), 1);
+  EXPECT_EQ(Box(), c.input);
+  EXPECT_EQ(Utf8(m_dlg->m_strHistory), history);
+  EXPECT_EQ(Utf8(GetClipboardText()), "before");
+  EXPECT_EQ(Text(IDC_SHORT_RESULT), "2,5");
+  EXPECT_EQ(Text(IDC_INT_DIGITS), "1");
+  EXPECT_EQ(Text(IDC_FRAC_DIGITS), "1");
+  EXPECT_EQ(m_dlg->m_nResultIntLen, 1u);
+  EXPECT_EQ(m_dlg->m_nResultFracLen, 1u);
+  EXPECT_EQ(m_dlg->m_ctlProgress.GetPos(), 0);
+  EXPECT_EQ(m_dlg->m_nOperations, 0u);
+  // The next command works as usual.
+  Calculate("2*3");
+  EXPECT_EQ(Box(), "6");
+}
+
+const CFailureCase kFailures[] = {
+    {"1/0+2", CalcTexts::kDivisionByZero},
+    {"7/0", CalcTexts::kDivisionByZero},
+    {"7/0,00", CalcTexts::kDivisionByZero},
+    {"0^(0-1)", CalcTexts::kDivisionByZero},
+    {"3+(1-1)^(0-2)", CalcTexts::kDivisionByZero},
+    {"2*(5/(2-2))", CalcTexts::kDivisionByZero},
+    {"2^32885", CalcTexts::kOverflow},
+    {"2^70000", CalcTexts::kOverflow},
+    {"1+2^32885*3", CalcTexts::kOverflow},
+};
+INSTANTIATE_TEST_SUITE_P(Failures, CFailureTest, ::testing::ValuesIn(kFailures));
+
+TEST_F(CDialogTest, OverlongNumbersOverflow) {
+  const std::string limit(LARGEVALUE_LIMIT, '7');
+  Calculate(limit.c_str());
+  EXPECT_TRUE(m_dlg->m_bCalcSucceeded);
+  EXPECT_EQ(m_messages.Total(), 0);
+  const std::string over = limit + "7";
+  for (const std::string& input : {over, "(" + over + ")", over + "+1", "1+" + over}) {
+    m_messages.Reset();
+    Calculate(input.c_str());
+    EXPECT_FALSE(m_dlg->m_bCalcSucceeded) << input.size();
+    EXPECT_EQ(m_messages.Count(CalcTexts::kOverflow), 1);
+    EXPECT_EQ(Box(), input);
+  }
+}
+
+TEST_F(CDialogTest, ResultsThatFitAreNeverRefused) {
+  m_dlg->m_nVisibleDigits = 100000;
+  Calculate("2^32884");
+  EXPECT_TRUE(m_dlg->m_bCalcSucceeded);
+  EXPECT_EQ(Box().size(), 9900u);
+  EXPECT_EQ(Text(IDC_INT_DIGITS), "9900");
+  const std::string nines(9900, '9');
+  Calculate((nines + "+1").c_str());
+  EXPECT_EQ(Box(), "1" + std::string(9900, '0'));
+  EXPECT_EQ(Text(IDC_INT_DIGITS), "9901");
+  Calculate(("0-" + nines).c_str());
+  EXPECT_EQ(Text(IDC_INT_DIGITS), "9900");
+  EXPECT_EQ(m_messages.Total(), 0);
+}
+
+}  // namespace

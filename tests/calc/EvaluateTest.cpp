@@ -1,0 +1,103 @@
+// The evaluation order: which operations Operate receives, in which order, for a text without
+// brackets; and the whole command's Operate sequence for a few bracketed expressions.
+#include <vector>
+
+#include "tests/calc/DialogFixture.h"
+
+namespace {
+
+struct COrderCase {
+  const char* text;
+  std::vector<const char*> operations;
+  const char* result;
+};
+std::ostream& operator<<(std::ostream& os, const COrderCase& c) { return os << c.text; }
+
+std::vector<std::string> Strings(const std::vector<CString>& log) {
+  std::vector<std::string> out;
+  for (const CString& s : log) out.push_back(Utf8(s));
+  return out;
+}
+std::vector<std::string> Strings(const std::vector<const char*>& list) { return {list.begin(), list.end()}; }
+
+class CEvaluateTest : public CDialogTest, public ::testing::WithParamInterface<COrderCase> {};
+
+TEST_P(CEvaluateTest, OperationsInOrder) {
+  const COrderCase& c = GetParam();
+  std::vector<CString> log;
+  m_dlg->m_pOperateLog = &log;
+  EXPECT_EQ(Utf8(m_dlg->Evaluate(CString(c.text))), c.result);
+  EXPECT_EQ(Strings(log), Strings(c.operations));
+  if (!c.operations.empty()) {
+    // The registers are empty afterwards.
+    EXPECT_EQ(m_dlg->m_lvResult.GetIntLen(), 0u);
+    EXPECT_EQ(m_dlg->m_lvOperand1.GetIntLen(), 0u);
+    EXPECT_EQ(m_dlg->m_lvOperand2.GetFracLen(), 0u);
+  }
+}
+
+const COrderCase kCases[] = {
+    {"7", {}, "7"},
+    {"-7", {}, "-7"},
+    {"007", {}, "007"},
+    {"1+2*3-4/2", {"2*3", "4/2", "1+6", "7-2"}, "5"},
+    {"2*3^2", {"3^2", "2*9"}, "18"},
+    {"2^3^2", {"3^2", "2^9"}, "512"},
+    {"2^2^3^0", {"3^0", "2^1", "2^2"}, "4"},
+    {"8/4/2", {"8/4", "2/2"}, "1"},
+    {"10/4*2", {"10/4", "2,5*2"}, "5"},
+    {"8-3-2", {"8-3", "5-2"}, "3"},
+    {"1-2*3", {"2*3", "1-6"}, "-5"},
+    {"-2^2", {"-2^2"}, "-4"},
+    {"-2*3", {"-2*3"}, "-6"},
+    {"-3+4", {"-3+4"}, "1"},
+    {"-3-4", {"-3-4"}, "-7"},
+    {"-2*3*4+1", {"-2*3", "-6*4", "-24+1"}, "-23"},
+    {"+2*3*4", {"+2*3", "6*4"}, "24"},
+    {"+2+3^2", {"3^2", "2+9"}, "11"},
+    {"%5+3", {"%5+3"}, "8"},
+    {"5%+3", {"5%+3"}, "8"},
+    // A marked negative base: the power's sign follows the exponent's parity.
+    {"~2^2", {"2^2"}, "4"},
+    {"~2^3", {"-2^3"}, "-8"},
+    {"-~2^2", {"-2^2"}, "-4"},
+    {"1-~2^3", {"-2^3", "1+8"}, "9"},
+    {"3*~2^3+1", {"-2^3", "-3*8", "-24+1"}, "-23"},
+    {"1+3*~2^3", {"-2^3", "3*8", "1-24"}, "-23"},
+    {"2^~3^2", {"3^2", "2^9"}, "512"},
+    {"2^~1^3", {"-1^3", "1/2", "0,5^1"}, "0,5"},
+    {"~2", {}, "-2"},
+};
+INSTANTIATE_TEST_SUITE_P(Order, CEvaluateTest, ::testing::ValuesIn(kCases));
+
+// Whole commands: bracket passes from the right, the rewriting, then the whole pass.
+class CCommandOrderTest : public CDialogTest, public ::testing::WithParamInterface<COrderCase> {};
+
+TEST_P(CCommandOrderTest, OperationsInOrder) {
+  const COrderCase& c = GetParam();
+  std::vector<CString> log;
+  m_dlg->m_pOperateLog = &log;
+  Calculate(c.text);
+  EXPECT_EQ(Box(), c.result);
+  EXPECT_EQ(Strings(log), Strings(c.operations));
+}
+
+const COrderCase kCommands[] = {
+    {"2*(1+3)", {"1+3", "2*4"}, "8"},
+    {"(1+2)*(3+4)", {"3+4", "1+2", "3*7"}, "21"},
+    {"2-(0-3)", {"0-3", "2+3"}, "5"},
+    {"2^(0-3)", {"0-3", "1/2", "0,5^3"}, "0,125"},
+    {"5*2^(0-3)+1", {"0-3", "1/2", "0,5^3", "5*0,125", "0,625+1"}, "1,625"},
+    {"2*(0-3)*(0-4)", {"0-4", "0-3", "+2*3", "6*4"}, "24"},
+    {"(-(0-3))", {"0-3"}, "3"},
+    {"(0-2)^2", {"0-2", "2^2"}, "4"},
+    {"(0-2)^(0-1)", {"0-1", "0-2", "-1/2", "-0,5^1"}, "-0,5"},
+    {"(1+1)^(0-2)", {"0-2", "1+1", "1/2", "0,5^2"}, "0,25"},
+    {"(2*(0-3)+1)", {"0-3", "-2*3", "-6+1"}, "-5"},
+    {"2^(3*(0-4))", {"0-4", "-3*4", "1/2", "0,5^12"}, "0,000244140625"},
+    {"2^(0-3)^2", {"0-3", "3^2", "2^9"}, "512"},
+    {"2^(0-3)^3", {"0-3", "-3^3", "1/2", "0,5^27"}, "0,000000007450580596923828125"},
+};
+INSTANTIATE_TEST_SUITE_P(Commands, CCommandOrderTest, ::testing::ValuesIn(kCommands));
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The calculation command against an independent evaluator on random expressions. The oracle
+// reads the expression with ordinary precedence (powers from the right, a leading minus
+// negating its term) in exact rationals (GMP), rounding every operation half away from zero to
+// the rounding setting; a negative exponent is the reciprocal of the base (rounded) raised to
+// the exponent's whole magnitude, and an exponent's fraction is ignored.
+//
+// ZIFFRANT_SEED and ZIFFRANT_ITERATIONS change the seed and the number of expressions.
+#include <gmpxx.h>
+
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "calc/CalcTexts.h"
+#include "tests/calc/DialogFixture.h"
+
+#ifndef ZIFFRANT_ORACLE_ITERATIONS
+#define ZIFFRANT_ORACLE_ITERATIONS 100000
+#endif
+
+namespace {
+
+constexpr int kShards = 10;
+
+struct CDivisionByZero {};
+
+class COracle {
+public:
+  COracle(const std::string& text, unsigned rounding) : m_s(text), m_nRounding(rounding) {
+    mpz_ui_pow_ui(m_scale.get_mpz_t(), 10, rounding);
+  }
+  mpq_class Value() {
+    m_pos = 0;
+    mpq_class v = Group();
+    if (m_pos != m_s.size()) throw std::runtime_error("oracle: trailing text in " + m_s);
+    return v;
+  }
+
+  // The canonical decimal text of a value: no trailing fraction zeros, "0" for zero.
+  static std::string Text(const mpq_class& v) {
+    mpq_class a = abs(v);
+    mpz_class den = a.get_den();
+    unsigned k = 0;
+    mpz_class ten = 10;
+    mpz_class num = a.get_num();
+    while (num % den != 0) {
+      num *= 10;
+      ++k;
+    }
+    std::string digits = mpz_class(num / den).get_str();
+    if (k > 0) {
+      if (digits.size() <= k) digits = std::string(k - digits.size() + 1, '0') + digits;
+      digits.insert(digits.size() - k, ",");
+      while (digits.back() == '0') digits.pop_back();
+      if (digits.back() == ',') digits.pop_back();
+    }
+    return (sgn(v) < 0 ? "-" : "") + digits;
+  }
+
+private:
+  mpq_class Round(const mpq_class& x) const {
+    // floor((2|n| * 10^r + d) / 2d) / 10^r, with the sign of x.
+    mpz_class n = abs(x.get_num()) * m_scale * 2 + x.get_den();
+    mpz_class q = n / (mpz_class(x.get_den()) * 2);
+    mpq_class r(q, m_scale);
+    r.canonicalize();
+    return sgn(x) < 0 ? mpq_class(-r) : r;
+  }
+  char Peek() const { return m_pos < m_s.size() ? m_s[m_pos] : '\0'; }
+
+  mpq_class Group() {
+    bool negative = false;
+    if (Peek() == '-') {
+      negative = true;
+      ++m_pos;
+    }
+    mpq_class v = Term();
+    if (negative) v = -v;
+    while (Peek() == '+' || Peek() == '-') {
+      const char op = m_s[m_pos++];
+      const mpq_class t = Term();
+      v = Round(op == '+' ? mpq_class(v + t) : mpq_class(v - t));
+    }
+    return v;
+  }
+  mpq_class Term() {
+    mpq_class v = Factor();
+    while (Peek() == '*' || Peek() == '/') {
+      const char op = m_s[m_pos++];
+      const mpq_class f = Factor();
+      if (op == '*') {
+        v = Round(v * f);
+      } else {
+        if (sgn(f) == 0) throw CDivisionByZero();
+        v = Round(v / f);
+      }
+    }
+    return v;
+  }
+  mpq_class Factor() {
+    mpq_class base = Primary();
+    if (Peek() != '^') return base;
+    ++m_pos;
+    const mpq_class exponent = Factor();
+    mpz_class whole = abs(exponent.get_num()) / exponent.get_den();
+    if (sgn(exponent) < 0) {
+      if (sgn(base) == 0) throw CDivisionByZero();
+      base = Round(1 / base);
+    }
+    if (whole > 10000) throw std::runtime_error("oracle: exponent too large");
+    mpq_class p;
+    mpz_pow_ui(p.get_num_mpz_t(), base.get_num_mpz_t(), whole.get_ui());
+    mpz_pow_ui(p.get_den_mpz_t(), base.get_den_mpz_t(), whole.get_ui());
+    p.canonicalize();
+    return Round(p);
+  }
+  mpq_class Primary() {
+    if (Peek() == '(') {
+      ++m_pos;
+      mpq_class v = Group();
+      if (Peek() != ')') throw std::runtime_error("oracle: missing bracket in " + m_s);
+      ++m_pos;
+      return v;
+    }
+    std::string intPart, fracPart;
+    bool comma = false;
+    while (m_pos < m_s.size()) {
+      const char c = m_s[m_pos];
+      if (c >= '0' && c <= '9') {
+        (comma ? fracPart : intPart) += c;
+      } else if (c == ',') {
+        comma = true;
+      } else if (c != '%') {
+        break;
+      }
+      ++m_pos;
+    }
+    const std::string digits = intPart + fracPart;
+    mpz_class n(digits.empty() ? std::string("0") : digits, 10);
+    mpz_class d;
+    mpz_ui_pow_ui(d.get_mpz_t(), 10, fracPart.size());
+    mpq_class v(n, d);
+    v.canonicalize();
+    return v;
+  }
+
+  std::string m_s;
+  size_t m_pos = 0;
+  unsigned m_nRounding;
+  mpz_class m_scale;
+};
+
+// Random valid expressions of short numbers, brackets, signs and small exponents.
+class CGenerator {
+public:
+  explicit CGenerator(std::uint64_t seed) : m_rng(seed) {}
+  std::string Expression() { return Group(0, false); }
+
+private:
+  int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
+  bool Chance(int percent) { return Pick(100) < percent; }
+
+  std::string Number() {
+    std::string s;
+    const int kind = Pick(20);
+    if (kind == 0) return "0";
+    if (kind == 1) s = "0" + std::to_string(Pick(10));  // a leading zero
+    else if (kind == 2) s = "";                          // ",5"
+    else s = std::to_string(Pick(kind < 10 ? 10 : 10000));
+    if (kind == 2 || Chance(35)) {
+      s += ",";
+      const int digits = 1 + Pick(3);
+      for (int i = 0; i < digits; ++i) s += static_cast<char>('0' + Pick(10));
+    }
+    if (Chance(3)) s += "%";
+    return s;
+  }
+  std::string Exponent() {
+    const int k = Pick(4);
+    switch (Pick(9)) {
+      case 0: return "(0-" + std::to_string(k) + ")";
+      case 1: return "(-" + std::to_string(k) + ")";
+      case 2: return "(" + std::to_string(k) + "-1)";
+      case 3: return "(2*(0-" + std::to_string(k % 2) + "))";
+      case 4: return std::to_string(k) + ",5";
+      case 5: return "(0-1)^" + std::to_string(k);
+      default: return std::to_string(k);
+    }
+  }
+  std::string Primary(int depth, bool noPower) {
+    if (depth < 3 && Chance(30)) return "(" + Group(depth + 1, noPower) + ")";
+    return Number();
+  }
+  std::string Factor(int depth, bool noPower) {
+    if (noPower || !Chance(25)) return Primary(depth, noPower);
+    std::string s = Primary(depth, true) + "^" + Exponent();
+    if (Chance(20)) s += "^" + std::to_string(Pick(3));
+    return s;
+  }
+  std::string Term(int depth, bool noPower) {
+    std::string s = Factor(depth, noPower);
+    const int more = Pick(3);
+    for (int i = 0; i < more; ++i) s += (Chance(60) ? "*" : "/") + Factor(depth, noPower);
+    return s;
+  }
+  std::string Group(int depth, bool noPower) {
+    std::string s = Chance(20) ? "-" : "";
+    s += Term(depth, noPower);
+    const int more = Pick(depth == 0 ? 4 : 3);
+    for (int i = 0; i < more; ++i) s += (Chance(50) ? "+" : "-") + Term(depth, noPower);
+    return s;
+  }
+
+  std::mt19937_64 m_rng;
+};
+
+std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
+}
+
+class COracleTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(COracleTest, MatchesExactRationals) {
+  const std::uint64_t seed = EnvNumber("ZIFFRANT_SEED", 20261219);
+  const std::uint64_t iterations = EnvNumber("ZIFFRANT_ITERATIONS", ZIFFRANT_ORACLE_ITERATIONS);
+  const int shard = GetParam();
+  const std::uint64_t count = iterations / kShards + (static_cast<std::uint64_t>(shard) < iterations % kShards ? 1 : 0);
+  CGenerator generator(seed * 1000003u + static_cast<std::uint64_t>(shard));
+  std::mt19937_64 settings(seed + static_cast<std::uint64_t>(shard));
+  static const unsigned kRoundings[] = {0, 1, 2, 3, 5, 8, 20, 50};
+  auto dlg = MakeDialog(50, 100000);
+  CMessageRecorder messages;
+  int failures = 0;
+  std::uint64_t divisionsByZero = 0;
+  for (std::uint64_t i = 0; i < count && failures < 5; ++i) {
+    const std::string expression = generator.Expression();
+    const unsigned rounding = kRoundings[settings() % 8];
+    std::string expected;
+    bool refused = false;
+    try {
+      expected = COracle::Text(COracle(expression, rounding).Value());
+    } catch (const CDivisionByZero&) {
+      refused = true;
+      ++divisionsByZero;
+    }
+    dlg->m_nRounding = rounding;
+    dlg->m_strHistory.Empty();
+    messages.Reset();
+    dlg->m_ctlInput.UserSetText(CString(expression.c_str()));
+    dlg->OnCalculate();
+    const std::string got = dlg->m_ctlInput.GetWindowText().ToUtf8();
+    bool ok;
+    if (refused) {
+      ok = !dlg->m_bCalcSucceeded && messages.Total() == 1 && messages.Count(CalcTexts::kDivisionByZero) == 1 &&
+           got == expression;
+    } else {
+      // A zero may come out as "-0" where a negative operand met a zero.
+      ok = dlg->m_bCalcSucceeded && messages.Total() == 0 &&
+           (got == expected || (expected == "0" && got == "-0"));
+    }
+    if (!ok) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), shard " << shard << ", expression " << i << ": «"
+                    << expression << "» with rounding " << rounding << "\n  expected: "
+                    << (refused ? "division by zero" : expected) << "\n  got:      " << got << " ("
+                    << messages.Total() << " messages"
+                    << (messages.Total() ? ": " + messages.Entries()[0].text.ToUtf8() : std::string()) << ")";
+    }
+  }
+  RecordProperty("divisions_by_zero", static_cast<int>(divisionsByZero));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, COracleTest, ::testing::Range(0, kShards));
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The syntax rules: which text passes, which message a refusal shows and what it selects.
+#include "calc/CalcTexts.h"
+#include "tests/calc/DialogFixture.h"
+
+namespace {
+
+struct CSyntaxCase {
+  const char* input;    // the trimmed text under check
+  const char* message;  // nullptr: the text passes
+  int selStart;         // -1: the selection is left alone
+  int selEnd;
+  const char* checked;  // m_strInput afterwards
+};
+
+std::ostream& operator<<(std::ostream& os, const CSyntaxCase& c) { return os << c.input; }
+
+class CSyntaxTest : public CDialogTest, public ::testing::WithParamInterface<CSyntaxCase> {};
+
+TEST_P(CSyntaxTest, RuleMessageAndSelection) {
+  const CSyntaxCase& c = GetParam();
+  m_dlg->m_ctlInput.UserSetText(CString::FromUtf8(c.input));
+  m_dlg->m_ctlInput.SetSel(0, 0);
+  m_dlg->m_strInput = CString::FromUtf8(c.input);
+  const BOOL ok = m_dlg->CheckSyntax();
+  EXPECT_EQ(Utf8(m_dlg->m_strInput), c.checked);
+  if (!c.message) {
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(m_messages.Total(), 0);
+    return;
+  }
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(m_messages.Total(), 1);
+  EXPECT_EQ(m_messages.Count(c.message), 1) << Utf8(m_messages.Entries()[0].text);
+  int start = 0, end = 0;
+  m_dlg->m_ctlInput.GetSel(start, end);
+  if (c.selStart < 0) {
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(m_dlg->m_nErrorSelStart, -1);
+  } else {
+    EXPECT_EQ(start, c.selStart);
+    EXPECT_EQ(end, c.selEnd);
+    EXPECT_TRUE(m_dlg->m_ctlInput.HasFocus());
+    EXPECT_FALSE(m_dlg->m_ctlInput.LastSelScrolled());
+  }
+}
+
+using namespace CalcTexts;
+const CSyntaxCase kCases[] = {
+    {"2 + 3", nullptr, -1, -1, "2+3"},
+    {"1 000", nullptr, -1, -1, "1000"},
+    {"2*(-3)", nullptr, -1, -1, "2*(-3)"},
+    {"-5", nullptr, -1, -1, "-5"},
+    {"(-5)", nullptr, -1, -1, "(-5)"},
+    {"5,", nullptr, -1, -1, "5,"},
+    {",5", nullptr, -1, -1, ",5"},
+    {"1,2,", nullptr, -1, -1, "1,2,"},
+    {"5%", nullptr, -1, -1, "5%"},
+    {"%", nullptr, -1, -1, "%"},
+    {"-(5)", nullptr, -1, -1, "-(5)"},
+    {"(-(2))", nullptr, -1, -1, "(-(2))"},
+    {"1,2+3,4", nullptr, -1, -1, "1,2+3,4"},
+    {"a+1", kInvalidChar, 0, 1, "a+1"},
+    {"1.5", kInvalidChar, 1, 2, "1.5"},
+    {"1\t+2", kInvalidChar, 1, 2, "1\t+2"},
+    {"1\n+2", kInvalidChar, 1, 2, "1\n+2"},
+    {"2 ++3", kTwoOperators, 1, 3, "2++3"},
+    {"2*-3", kTwoOperators, 1, 3, "2*-3"},
+    {"+5", kSyntax, 0, 1, "+5"},
+    {"^2", kSyntax, 0, 1, "^2"},
+    {"(2+3", kBracketCount, -1, -1, "(2+3"},
+    {")2+3(", kBracketOrder, -1, -1, ")2+3("},
+    {"2(3)", kOperatorBeforeBracket, 1, 2, "2(3)"},
+    {"(+(2))", kWrongOperator, 0, 2, "(+(2))"},
+    {"(2+)", kOperatorBeforeBracket, 2, 3, "(2+)"},
+    {"(2)3", kOperatorAfterBracket, 2, 3, "(2)3"},
+    {"(*2)", kAfterOpenBracket, 0, 1, "(*2)"},
+    {"()", kAfterOpenBracket, 0, 1, "()"},
+    {"2,+3", kDigitAfterComma, 1, 2, "2,+3"},
+    {"2+%", kAfterOperator, 1, 2, "2+%"},
+    {"2+", kOperatorAtEnd, 1, 2, "2+"},
+    {"1,2,3", kTwoCommas, 3, 4, "1,2,3"},
+    {"1 , 2 , 3", kTwoCommas, 3, 4, "1,2,3"},
+};
+INSTANTIATE_TEST_SUITE_P(Rules, CSyntaxTest, ::testing::ValuesIn(kCases));
+
+TEST_F(CDialogTest, TwoOperatorsWritesTheCheckedTextBack) {
+  Calculate("2 ++ 3");
+  EXPECT_EQ(Box(), "2++3");
+  int start = 0, end = 0;
+  m_dlg->m_ctlInput.GetSel(start, end);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(end, 3);
+}
+
+TEST_F(CDialogTest, OtherRulesLeaveTheTypedText) {
+  Calculate(" 2 (3) ");
+  EXPECT_EQ(Box(), " 2 (3) ");
+  EXPECT_EQ(Utf8(m_dlg->m_strInput), "2(3)");
+  EXPECT_EQ(Utf8(m_dlg->m_strHistory), "");
+}
+
+}  // namespace
