@@ -445,13 +445,18 @@ CQtDialogWindow::CQtDialogWindow(CDialog& dialog, const CDialogTemplate& dialogT
   m_dialog.SetPeer(m_pWindowPeer.get());
 
   // The models learn where the keyboard focus is.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+  m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     const int id = ControlId(now);
     if (id != 0) m_dialog.SetFocusControl(m_dialog.GetDlgItem(id));
   });
 }
 
 CQtDialogWindow::~CQtDialogWindow() {
+  // The widgets die after this body, with the peers already gone: nothing they signal while
+  // being destroyed may reach this window or a peer.
+  disconnect(m_focusConnection);
+  for (const auto& [id, widget] : m_controls) widget->disconnect();
+  for (QAction* action : m_menuActions) action->disconnect();
   // The models outlive the window: they keep their state and lose their widgets.
   if (m_dialog.GetPeer() == m_pWindowPeer.get()) m_dialog.SetPeer(nullptr);
   for (const auto& [id, control] : m_dialog.Controls())

@@ -76,6 +76,7 @@ private:
   std::unique_ptr<CControlPeer> m_pWindowPeer;
   int m_nDefaultId = 0;
   QPainter* m_pPainter = nullptr;
+  QMetaObject::Connection m_focusConnection;
 };
 
 class CQtModalHost : public CModalHost {
