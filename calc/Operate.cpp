@@ -80,10 +80,9 @@ CString CZiffrantDlg::Operate(CString text) {
   if (m_pOperateLog) m_pOperateLog->push_back(text);
   const unsigned overflowsBefore = LargeValue::OverflowCount();
   const int precision = static_cast<int>(std::min<UINT>(EffectiveRounding(), INT_MAX));
-  for (LargeValue* v : {&m_lvOperand1, &m_lvOperand2, &m_lvResult}) {
-    v->Clear();
-    v->m_nPrecision = precision;
-  }
+  // The registers start empty. Parse rewrites every cell of the operands and Assign (or the
+  // quotient) every cell of the result, so clearing them first would change nothing.
+  for (LargeValue* v : {&m_lvOperand1, &m_lvOperand2, &m_lvResult}) v->m_nPrecision = precision;
 
   bool negative = false;
   if (!text.IsEmpty() && text[0] == '+') text.Delete(0);
@@ -142,6 +141,7 @@ CString CZiffrantDlg::Operate(CString text) {
         m_lvResult.SetNegative(negative);
         break;
       default:
+        m_lvResult.Clear();
         break;
     }
   }
