@@ -332,6 +332,10 @@ TEST_F(QtDialogTest, TheAboutBoxAndTheHelpMenuOpenTheirFixedTargets) {
       Click(about.Control(IDOK));
     });
     Menu(window, ID_ABOUT);
+    // The system-menu item's command reaches the same box (the Linux window has no system menu
+    // to choose it from; the command itself still works).
+    ExpectDialog(IDD_ABOUTBOX, [&](CQtDialogWindow& about) { Key(about.Control(IDOK), Qt::Key_Escape); });
+    dialog.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
     const auto links = TakeOpened();
     ASSERT_EQ(links.size(), 4u);
     for (const CShellTarget& link : links) EXPECT_EQ(link.nKind, CShellTarget::url);
