@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
+
+files:      settings files and history files in the byte layouts the program writes (every
+            prefix form), the 16-bit-character form (0xFF 0xFFFE), truncated and over-long files.
+calculate:  real expressions, each preceded by the settings header the target reads (byte 0
+            chooses the mode, see fuzz/FuzzCalculate.cpp).
+large_value: operand pairs and operations in the target's layout (see fuzz/FuzzLargeValue.cpp).
+Run it from anywhere; it replaces the seeds it writes and leaves other files alone.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def archive_string(data: bytes) -> bytes:
+    n = len(data)
+    if n < 0xFF:
+        return bytes([n]) + data
+    if n < 0xFFFE:
+        return b"\xff" + struct.pack("<H", n) + data
+    return b"\xff\xff\xff" + struct.pack("<I", n) + data
+
+
+def wide_string(text: str) -> bytes:
+    units = text.encode("utf-16-le")
+    n = len(units) // 2
+    # 0xFF, the word 0xFFFE, then the length in characters in the usual scheme.
+    prefix = archive_string(b"\0" * n)[: -n or None] if n else b"\x00"
+    return b"\xff\xfe\xff" + prefix + units
+
+
+def settings(visible, rounding, text: bytes, reserved=(0, 0, 0), buffers=(b" ", b" ", b" ")) -> bytes:
+    out = struct.pack("<II", visible, rounding) + archive_string(text)
+    out += struct.pack("<III", *reserved)
+    for b in buffers:
+        out += archive_string(b)
+    return out
+
+
+def cp1251(text: str) -> bytes:
+    return text.encode("cp1251")
+
+
+def write(folder, name, data: bytes):
+    path = os.path.join(HERE, folder)
+    os.makedirs(path, exist_ok=True)
+    with open(os.path.join(path, name), "wb") as f:
+        f.write(data)
+
+
+def files():
+    seeds = {
+        "settings-first-start": settings(100, 50, b""),
+        "settings-typical": settings(100, 50, b"2+3*4", buffers=(b"123", b"(1+2)*3", b" ")),
+        "settings-precision-edges": settings(12, 11, b"1/7", reserved=(1, 2, 0xFFFFFFFF)),
+        "settings-hand-written": settings(0, 0xFFFFFFFF, b"2^100", buffers=(b"", b"", b"")),
+        "settings-input-254": settings(100, 50, b"1" * 254),
+        "settings-input-300": settings(100, 50, b"9" * 300),
+        "settings-input-65534": settings(100, 50, b"1+" * 32766 + b"12"),
+        "settings-cyrillic": settings(100, 50, cp1251("Сброс"), buffers=(cp1251("История"), b"1", b"2")),
+        "settings-wide-input": struct.pack("<II", 100, 50) + wide_string("2+2") + struct.pack("<III", 0, 0, 0)
+        + wide_string("Буфер") + archive_string(b" ") + archive_string(b" "),
+        "settings-wide-odd": struct.pack("<II", 100, 50) + b"\xff\xfe\xff\x03" + b"a\x00b",
+        "settings-prefix-ffff-short": struct.pack("<II", 100, 50) + b"\xff\xff\xff",
+        "settings-prefix-ffffffff": struct.pack("<II", 100, 50) + b"\xff\xff\xff\xff\xff\xff\xff" + b"1234",
+        "settings-truncated": settings(100, 50, b"2+3*4")[:13],
+        "settings-extra-bytes": settings(100, 50, b"1") + b"trailing bytes",
+        "history-empty": b"\x00",
+        "history-1000": archive_string(b"1" * 1000),
+        "history-blocks": archive_string(b"2+3 =\r\n5\r\n\r\n1/3 =\r\n0,33333333333333333333333333333333333333333333333333\r\n\r\n"),
+        "history-65534": archive_string(b"7" * 65534),
+        "history-wide": wide_string("1+1 =\r\n2\r\n\r\n"),
+        "history-wide-surrogates": b"\xff\xfe\xff\x04" + "𝟙".encode("utf-16-le") + b"\x00\xd8" + b"A\x00",
+        "history-plain-text": b"12 plain text written by another program\n",
+        "history-past-end": b"\xff\xe8\x03" + b"1" * 10,
+        "history-nested-wide": b"\xff\xfe\xff\xff\xfe\xff\xff\xff\xff\x02\x00\x00\x00" + b"1\x002\x00",
+    }
+    for name, data in seeds.items():
+        write("files", name, data)
+
+
+EXPRESSIONS = [
+    "2+3*4", "  2 + 3  ", "(1+2)*3", "2*(0-3)", "2-(0-3)", "2^(0-3)", "((7))", "(-7)", "-(5)",
+    "-(0-3)", "007", "5%", "%", ",5", "1,2,", "0,0000000000000", "1/3", "1/7", "1000000/3",
+    "123456789/7", "(0-2)^2", "(0-2)^3", "2*(0-3)^2", "(0-2)^(0-1)", "(1+1)^(0-2)", "(1,5^(0-2))",
+    "(2*(0-3)+1)", "1+(2*(0-3)+1)", "2^(3*(0-4))", "2^(0-3)^2", "-2^2", "1/0+2", "7/0", "7/0,00",
+    "0^(0-1)", "2^32884", "2^32885", "2^400", "123456789^1000", "1^4000000000", "0^4294967296",
+    "1,5*2", "1+2+3+4", "19999999999999", "-12345678901234,56", "0,000000000000005",
+    "2**3", "2+", "(1+2", "1+2)", ")(", "2(3)", "(+2)", "1,2,3", "1,", "2^^3", "1\r\n+2", "abc",
+    "9" * 9900, "9" * 9901, "0," + "0" * 9899 + "1", "1" + "+1" * 300, "(" * 200 + "1" + ")" * 200,
+    "1/3*3", "0,1+0,2", "99999999999999999999*99999999999999999999", "1-1", "0-0", "-0", "-0*5",
+]
+
+
+def calculate():
+    for i, e in enumerate(EXPRESSIONS):
+        text = e.encode("cp1251")
+        write("calculate", "expr-%02d" % i, b"\x00" + text)
+    # The same expressions under other settings: small (mode 1), boundary table (mode 2), raw
+    # 32-bit values (mode 3).
+    write("calculate", "rounding-0", b"\x01\x00\x64" + b"1/3+2/3")
+    write("calculate", "rounding-1-visible-2", b"\x01\x01\x02" + b"1,55*1,55")
+    write("calculate", "visible-0", b"\x01\x05\x00" + b"1/7")
+    write("calculate", "boundary-10001", b"\x02\x12\x12" + b"1/7")
+    write("calculate", "raw-max", b"\x03" + struct.pack("<II", 0xFFFFFFFF, 0xFFFFFFFF) + b"2/3")
+    write("calculate", "raw-9900", b"\x03" + struct.pack("<II", 9900, 12) + b"1/9")
+
+
+def large_value():
+    # Layout: byte 0 the operation, byte 1 a precision for Divide, then the two operand texts
+    # separated by a byte 0x00.
+    pairs = [
+        (b"123", b"456"), (b"0", b"0"), (b"-0", b"1"), (b"999999999", b"1"), (b"0,001", b"1000"),
+        (b"1,5", b"0,25"), (b"00012,3400", b"0,0"), (b"7", b"3"), (b"2", b"100"),
+        (b"9" * 40, b"9" * 40), (b"1" + b"0" * 60, b"0," + b"0" * 30 + b"1"), (b",5", b"5,"),
+    ]
+    for op in range(8):
+        for i, (a, b) in enumerate(pairs):
+            write("large_value", "op%d-%02d" % (op, i), bytes([op, 20 + i]) + a + b"\x00" + b)
+
+
+if __name__ == "__main__":
+    files()
+    calculate()
+    large_value()
