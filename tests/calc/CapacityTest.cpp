@@ -1,0 +1,86 @@
+// The calculation at the edges of the digit capacity, every limit taken from the build's
+// LARGEVALUE_CAPACITY and LARGEVALUE_LIMIT (the tiny-capacity build reaches them with short
+// numbers).
+#include <string>
+
+#include "calc/CalcTexts.h"
+#include "tests/calc/DialogFixture.h"
+
+namespace {
+
+constexpr int kLimit = LARGEVALUE_LIMIT;
+
+class CCapacityTest : public CDialogTest {
+protected:
+  void SetUp() override {
+    CDialogTest::SetUp();
+    m_dlg->m_nVisibleDigits = 4000000000u;  // the full form shows the whole result
+  }
+  void ExpectOverflow(const std::string& input) {
+    m_messages.Reset();
+    const std::string history = Utf8(m_dlg->m_strHistory);
+    Calculate(input.c_str());
+    EXPECT_FALSE(m_dlg->m_bCalcSucceeded) << input;
+    EXPECT_EQ(m_messages.Total(), 1) << input;
+    EXPECT_EQ(m_messages.Count(CalcTexts::kOverflow), 1) << input;
+    EXPECT_EQ(Box(), input);
+    EXPECT_EQ(Utf8(m_dlg->m_strHistory), history);
+  }
+  void ExpectResult(const std::string& input, const std::string& result) {
+    m_messages.Reset();
+    Calculate(input.c_str());
+    EXPECT_TRUE(m_dlg->m_bCalcSucceeded) << input;
+    EXPECT_EQ(m_messages.Total(), 0) << input;
+    EXPECT_EQ(Box(), result);
+  }
+};
+
+TEST_F(CCapacityTest, TypedNumbers) {
+  const std::string longest(kLimit, '4');
+  ExpectResult(longest, longest);
+  ExpectResult("(" + longest + ")", longest);
+  ExpectOverflow(longest + "4");
+  ExpectOverflow("-(" + longest + "4)");
+  ExpectOverflow("1+" + longest + "4");
+}
+
+TEST_F(CCapacityTest, SumsReachOneDigitMore) {
+  const std::string nines(kLimit, '9');
+  ExpectResult(nines + "+1", "1" + std::string(kLimit, '0'));
+  EXPECT_EQ(Text(IDC_INT_DIGITS), std::to_string(kLimit + 1));
+  ExpectResult("0-" + nines + "-1", "-1" + std::string(kLimit, '0'));
+  EXPECT_EQ(Text(IDC_INT_DIGITS), std::to_string(kLimit + 1));
+  // A result of LIMIT + 1 digits cannot be an operand of the next operation.
+  ExpectOverflow("(" + nines + "+1)+1");
+}
+
+TEST_F(CCapacityTest, ProductsAndPowers) {
+  const std::string half(kLimit / 2, '9');
+  ExpectResult(half + "*" + half, [&] {
+    // (10^h - 1)^2 = 10^2h - 2*10^h + 1
+    std::string s(static_cast<size_t>(kLimit / 2 - 1), '9');
+    return s + "8" + std::string(static_cast<size_t>(kLimit / 2 - 1), '0') + "1";
+  }());
+  ExpectOverflow(half + "9*" + half);
+  ExpectOverflow("9^" + std::to_string(2 * kLimit));
+  ExpectOverflow("2*(3+9^" + std::to_string(2 * kLimit) + ")");
+}
+
+TEST_F(CCapacityTest, QuotientBeyondTheIntegerCapacity) {
+  const std::string big = "1" + std::string(kLimit - 1, '0');
+  ExpectResult(big + "/1", big);
+  ExpectOverflow(big + "/0,01");
+}
+
+TEST_F(CCapacityTest, RoundingAtTheFractionCapacity) {
+  m_dlg->m_nRounding = 4000000000u;
+  ExpectResult("1/8", "0,125");
+  Calculate("1/3");
+  EXPECT_TRUE(m_dlg->m_bCalcSucceeded);
+  EXPECT_EQ(Box(), "0," + std::string(LARGEVALUE_CAPACITY, '3'));
+  EXPECT_EQ(Text(IDC_FRAC_DIGITS), std::to_string(LARGEVALUE_CAPACITY));
+  // Such a result is longer than an operand may be.
+  ExpectOverflow("1/3+1");
+}
+
+}  // namespace
