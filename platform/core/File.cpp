@@ -132,6 +132,9 @@ BOOL CFile::Open(const CString& fileName, UINT openFlags, CFileException* error)
   int fd = -1;
   if (name.empty()) {
     errno = ENOENT;
+  } else if (atomic && ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+    // An existing file that this user may not write is not replaced either (a read-only or
+    // unreadable settings or history file stays as the user protected it).
   } else if (atomic) {
     // The temporary file lives in the target's folder, so the rename never crosses a file
     // system and replaces the target in one step.
