@@ -50,6 +50,17 @@ mode_t ModeForReplacement(const std::string& target) {
   return 0666 & ~mask;
 }
 
+// The path a symbolic link leads to; any other path as it is.
+std::string ResolveLink(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
 }  // namespace
 
 CString AfxUnnamedFileName() { return CString(kUnnamedFile); }
@@ -138,11 +149,14 @@ BOOL CFile::Open(const CString& fileName, UINT openFlags, CFileException* error)
   } else if (atomic) {
     // The temporary file lives in the target's folder, so the rename never crosses a file
     // system and replaces the target in one step.
-    std::string pattern = FolderOf(name) + "." + name.substr(FolderOf(name).size()) + ".XXXXXX.tmp";
+    // A symbolic link is followed: the file it names is replaced, and the link stays.
+    const std::string target = ResolveLink(name);
+    std::string pattern = FolderOf(target) + "." + target.substr(FolderOf(target).size()) + ".XXXXXX.tmp";
     fd = ::mkstemps(pattern.data(), 4);
     if (fd >= 0) {
-      ::fchmod(fd, ModeForReplacement(name));
+      ::fchmod(fd, ModeForReplacement(target));
       m_strTempName = CString(pattern);
+      m_strReplaceTarget = CString(target);
     } else if (errno == EEXIST) {
       errno = EACCES;
     }
@@ -211,10 +225,11 @@ void CFile::Close() {
   if (::close(m_hFile) != 0 && osError == 0) osError = errno;
   m_hFile = -1;
   if (!m_strTempName.IsEmpty()) {
-    if (osError == 0 && ::rename(m_strTempName.GetString(), m_strFileName.GetString()) != 0)
+    if (osError == 0 && ::rename(m_strTempName.GetString(), m_strReplaceTarget.GetString()) != 0)
       osError = errno;
     if (osError != 0) ::unlink(m_strTempName.GetString());
     m_strTempName.Empty();
+    m_strReplaceTarget.Empty();
   }
   if (osError != 0) Throw(osError);
 }
@@ -224,6 +239,7 @@ void CFile::Abort() {
   m_hFile = -1;
   if (!m_strTempName.IsEmpty()) ::unlink(m_strTempName.GetString());
   m_strTempName.Empty();
+  m_strReplaceTarget.Empty();
 }
 
 uint64_t CFile::GetLength() const {

@@ -103,5 +103,6 @@ private:
   int m_hFile = -1;
   UINT m_nOpenFlags = 0;
   CString m_strFileName;
-  CString m_strTempName;  // the temporary file of an atomic replacement
+  CString m_strTempName;       // the temporary file of an atomic replacement
+  CString m_strReplaceTarget;  // the file it replaces on Close (a link's target)
 };

@@ -128,6 +128,19 @@ TEST_F(FileTest, ReplacementCreatesAMissingFileInItsOwnFolder) {
   EXPECT_EQ(CountEntries(m_dir.Path() / "sub"), 1);
 }
 
+TEST_F(FileTest, ReplacementThroughASymbolicLinkReplacesItsTarget) {
+  std::filesystem::create_directory("real");
+  WriteBytes("real/config.ini", "old");
+  std::filesystem::create_symlink("real/config.ini", "config.ini");
+  CFile file(CString("config.ini"), kReplace);
+  file.Write("new", 3);
+  file.Close();
+  EXPECT_TRUE(std::filesystem::is_symlink("config.ini")) << "the link stays";
+  EXPECT_EQ(ReadBytes("real/config.ini"), "new");
+  EXPECT_EQ(CountEntries(m_dir.Path() / "real"), 1);
+  EXPECT_EQ(CountEntries(m_dir.Path()), 2);
+}
+
 TEST_F(FileTest, ReplacementKeepsTheFileMode) {
   WriteBytes("h.txt", "old");
   ASSERT_EQ(::chmod("h.txt", 0640), 0);
