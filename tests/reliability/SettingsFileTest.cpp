@@ -13,7 +13,7 @@
 namespace Reliability {
 namespace {
 
-using SettingsFile_ = ReliabilityTest;
+using DamagedSettings = ReliabilityTest;
 
 // A settings file as the program writes it, with every field holding something of its own
 // and the input in the three-byte prefix form.
@@ -59,7 +59,7 @@ CSettingsFields Expected(const CSettingsFields& fields, size_t complete) {
   return e;
 }
 
-TEST_F(SettingsFile_, RealFileCutAtEveryByteOffset) {
+TEST_F(DamagedSettings, RealFileCutAtEveryByteOffset) {
   CSettingsFields fields;
   const std::string whole = RealSettingsFile(fields);
   ASSERT_EQ(whole, SettingsFile(fields)) << "the program's own file is the reference";

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The headless test programs of the normal build (build/) under valgrind's memcheck, with zero
+# errors allowed: every test_* program except the Qt and end-to-end ones, the hostile-file tests
+# included (built in build-rel-tests where build/ does not have them). Children are traced, so
+# ziffrant-calc run by test_cli is checked too. The randomised tests run fewer iterations here
+# (ZIFFRANT_VALGRIND_ITERATIONS, default 200); their full counts run in the normal stages.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+build=$root/build
+iterations=${ZIFFRANT_VALGRIND_ITERATIONS:-200}
+logs=$root/build/valgrind
+mkdir -p "$logs"
+
+programs=()
+while IFS= read -r p; do programs+=("$p"); done < <(
+  find "$build/tests" -type f -perm -u+x -name 'test_*' ! -name 'test_platform_qt' ! -path '*/e2e/*' ! -path '*/qt/*' | sort)
+if [ ! -x "$build/tests/reliability/test_reliability" ]; then
+  echo "=== build-rel-tests: test_reliability for valgrind"
+  cmake -S "$root" -B "$root/build-rel-tests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIFFRANT_BUILD_GUI=OFF \
+    -DCMAKE_PROJECT_INCLUDE="$root/tests/reliability/AddToBuild.cmake" >/dev/null
+  cmake --build "$root/build-rel-tests" -j "$(nproc)" --target test_reliability
+  programs+=("$root/build-rel-tests/test_reliability")
+fi
+
+run_one() {
+  local program=$1 logs=$2 iterations=$3
+  local name
+  name=$(basename "$program")
+  if ZIFFRANT_ITERATIONS=$iterations valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+      --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect --trace-children=yes \
+      --log-file="$logs/$name.%p.log" "$program" --gtest_brief=1 >"$logs/$name.out" 2>&1; then
+    echo "=== valgrind $name: no errors"
+  else
+    echo "=== valgrind $name: FAILED (logs: $logs/$name.*)"
+    tail -30 "$logs/$name.out"
+    grep -h -A12 -E "ERROR SUMMARY: [1-9]|Invalid|uninitialised|definitely lost" "$logs/$name".*.log | head -60 || true
+    return 1
+  fi
+}
+export -f run_one
+echo "=== valgrind memcheck: ${#programs[@]} programs"
+rm -f "$logs"/*.log
+printf '%s\n' "${programs[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$logs" "$iterations"
