@@ -32,7 +32,7 @@ xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash -c '
   done
   [ -n "$win" ] || { echo "screenshot: the window did not show" >&2; kill "$pid"; exit 1; }
   xdotool mousemove --window "$win" 40 60
-  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
   sleep 0.3
   xdotool type --delay 20 "$ZIFFRANT_EXPR"
   xdotool key Return

@@ -19,7 +19,7 @@ if [ "${1:-}" = "--inside" ]; then
   done
   [ -n "$win" ] || { echo "FAIL: no window" >&2; kill "$pid"; exit 1; }
   xdotool mousemove --window "$win" 40 60
-  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
   sleep 0.3
   xdotool type --delay 30 '7*6'
   xdotool key alt+Cyrillic_yeru

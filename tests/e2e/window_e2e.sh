@@ -27,7 +27,7 @@ if [ "${1:-}" = "--inside" ]; then
   [ -n "$win" ] || fail "no window named Ziffrant"
   # No window manager runs here: the pointer over the window and the input focus on it.
   xdotool mousemove --window "$win" 40 60
-  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
   sleep 0.3
 
   xdotool type --delay 30 '2+3*4'
