@@ -54,12 +54,17 @@ void CZiffrantDlg::RewriteRange(int lo, int hi) {
     s.Delete(0);
     shifted(0, -1);
   }
-  // 2. Sign folding, including a "+" left after "(" by the last sign change.
-  hi = ReplaceInRange(s, lo, hi, {{"+-", "-"}, {"--", "+"}, {"-+", "-"}, {"++", "+"}, {"(+", "("}});
-  const int pending = m_nPendingPlus;
+  // 2. Sign folding, including a "+" left after "(" by the last sign change: near the splice
+  //    the range takes it in, farther away it is folded on its own.
+  int pending = m_nPendingPlus;
   m_nPendingPlus = -1;
-  if (pending > 0 && (pending < lo || pending >= hi) && pending < s.GetLength() && s[pending] == '+' &&
-      s[pending - 1] == '(') {
+  if (pending <= 0 || pending >= s.GetLength() || s[pending] != '+' || s[pending - 1] != '(') pending = -1;
+  if (pending > 0 && pending - 1 >= lo - 8 && pending < hi) {
+    lo = std::min(lo, pending - 1);
+    pending = -1;
+  }
+  hi = ReplaceInRange(s, lo, hi, {{"+-", "-"}, {"--", "+"}, {"-+", "-"}, {"++", "+"}, {"(+", "("}});
+  if (pending > 0) {
     s.Delete(pending);
     shifted(pending, -1);
   }

@@ -101,3 +101,56 @@ const COrderCase kCommands[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, CCommandOrderTest, ::testing::ValuesIn(kCommands));
 
 }  // namespace
+
+#include "tests/calc/RandomExpressions.h"
+#include "tests/calc/ReferenceModel.h"
+
+namespace {
+
+// The dialog's stages against the literal model: the same Operate texts, in the same order,
+// and the same result, on random expressions.
+TEST(CReferenceTest, SameOperationsAsTheLiteralModel) {
+  const std::uint64_t seed = EnvNumber("ZIFFRANT_SEED", 7);
+  const std::uint64_t iterations = EnvNumber("ZIFFRANT_ITERATIONS", 20000);
+  CGenerator generator(seed);
+  auto dlg = MakeDialog(50, 4000000000u);
+  auto model = MakeDialog(50, 4000000000u);
+  CMessageRecorder messages;
+  static const unsigned kRoundings[] = {0, 1, 3, 50};
+  int failures = 0;
+  for (std::uint64_t i = 0; i < iterations && failures < 5; ++i) {
+    const std::string expression = generator.Expression();
+    const unsigned rounding = kRoundings[i % 4];
+    std::vector<CString> logDialog, logModel;
+    dlg->m_nRounding = model->m_nRounding = rounding;
+    dlg->m_strHistory.Empty();
+    dlg->m_pOperateLog = &logDialog;
+    dlg->m_ctlInput.UserSetText(CString(expression.c_str()));
+    dlg->OnCalculate();
+    const CString got = dlg->m_bCalcSucceeded ? dlg->m_strInput : CString("failed");
+    model->m_pOperateLog = &logModel;
+    model->m_strInput = CString(expression.c_str());
+    if (!model->CheckSyntax()) {
+      ADD_FAILURE() << "generated text refused: " << expression;
+      ++failures;
+      continue;
+    }
+    UINT count = 0;
+    for (int k = 1; k < model->m_strInput.GetLength(); ++k)
+      if (reference::IsOperator(model->m_strInput[k]) && model->m_strInput[k - 1] != '(') ++count;
+    if (count == 0) continue;
+    const CString expected = reference::Calculate(*model, model->m_strInput);
+    const CString want = model->m_bCalcFailed ? CString("failed") : expected;
+    if (Strings(logDialog) != Strings(logModel) || got != want) {
+      ++failures;
+      std::string a, b;
+      for (const CString& s : logDialog) a += " «" + Utf8(s) + "»";
+      for (const CString& s : logModel) b += " «" + Utf8(s) + "»";
+      ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), expression " << i << ": «" << expression
+                    << "» rounding " << rounding << "\n  dialog:" << a << " -> " << Utf8(got) << "\n  model: " << b
+                    << " -> " << Utf8(want);
+    }
+  }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 
 #include "calc/CalcTexts.h"
 #include "tests/calc/DialogFixture.h"
+#include "tests/calc/RandomExpressions.h"
 
 #ifndef ZIFFRANT_ORACLE_ITERATIONS
 #define ZIFFRANT_ORACLE_ITERATIONS 100000
@@ -150,75 +151,6 @@ private:
   unsigned m_nRounding;
   mpz_class m_scale;
 };
-
-// Random valid expressions of short numbers, brackets, signs and small exponents.
-class CGenerator {
-public:
-  explicit CGenerator(std::uint64_t seed) : m_rng(seed) {}
-  std::string Expression() { return Group(0, false); }
-
-private:
-  int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
-  bool Chance(int percent) { return Pick(100) < percent; }
-
-  std::string Number() {
-    std::string s;
-    const int kind = Pick(20);
-    if (kind == 0) return "0";
-    if (kind == 1) s = "0" + std::to_string(Pick(10));  // a leading zero
-    else if (kind == 2) s = "";                          // ",5"
-    else s = std::to_string(Pick(kind < 10 ? 10 : 10000));
-    if (kind == 2 || Chance(35)) {
-      s += ",";
-      const int digits = 1 + Pick(3);
-      for (int i = 0; i < digits; ++i) s += static_cast<char>('0' + Pick(10));
-    }
-    if (Chance(3)) s += "%";
-    return s;
-  }
-  std::string Exponent() {
-    const int k = Pick(4);
-    switch (Pick(9)) {
-      case 0: return "(0-" + std::to_string(k) + ")";
-      case 1: return "(-" + std::to_string(k) + ")";
-      case 2: return "(" + std::to_string(k) + "-1)";
-      case 3: return "(2*(0-" + std::to_string(k % 2) + "))";
-      case 4: return std::to_string(k) + ",5";
-      case 5: return "(0-1)^" + std::to_string(k);
-      default: return std::to_string(k);
-    }
-  }
-  std::string Primary(int depth, bool noPower) {
-    if (depth < 3 && Chance(30)) return "(" + Group(depth + 1, noPower) + ")";
-    return Number();
-  }
-  std::string Factor(int depth, bool noPower) {
-    if (noPower || !Chance(25)) return Primary(depth, noPower);
-    std::string s = Primary(depth, true) + "^" + Exponent();
-    if (Chance(20)) s += "^" + std::to_string(Pick(3));
-    return s;
-  }
-  std::string Term(int depth, bool noPower) {
-    std::string s = Factor(depth, noPower);
-    const int more = Pick(3);
-    for (int i = 0; i < more; ++i) s += (Chance(60) ? "*" : "/") + Factor(depth, noPower);
-    return s;
-  }
-  std::string Group(int depth, bool noPower) {
-    std::string s = Chance(20) ? "-" : "";
-    s += Term(depth, noPower);
-    const int more = Pick(depth == 0 ? 4 : 3);
-    for (int i = 0; i < more; ++i) s += (Chance(50) ? "+" : "-") + Term(depth, noPower);
-    return s;
-  }
-
-  std::mt19937_64 m_rng;
-};
-
-std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
-}
 
 class COracleTest : public ::testing::TestWithParam<int> {};
 
