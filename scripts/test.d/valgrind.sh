@@ -25,9 +25,12 @@ fi
 
 run_one() {
   local program=$1 logs=$2 iterations=$3
-  local name
+  local name extra=()
   name=$(basename "$program")
-  if ZIFFRANT_ITERATIONS=$iterations valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+  # test_reliability has its own operator new (it watches allocation sizes); valgrind replaces
+  # that one but not the deletes that pair with it, so mismatched frees are not reported there.
+  [ "$name" = test_reliability ] && extra=(--show-mismatched-frees=no)
+  if ZIFFRANT_ITERATIONS=$iterations valgrind --tool=memcheck --error-exitcode=99 --leak-check=full "${extra[@]}" \
       --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect --trace-children=yes \
       --log-file="$logs/$name.%p.log" "$program" --gtest_brief=1 >"$logs/$name.out" 2>&1; then
     echo "=== valgrind $name: no errors"

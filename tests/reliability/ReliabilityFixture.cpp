@@ -31,7 +31,9 @@ void* Allocate(size_t n) {
 }  // namespace
 
 // The test program's allocation functions: the same as the library's, and they record the
-// largest request while a CAllocationWatch lives.
+// largest request while a CAllocationWatch lives. (valgrind puts its own operator new in
+// place but lets these deletes reach free, so its run of this program leaves out the
+// mismatched-free report; nothing is recorded there and the watched limits hold trivially.)
 void* operator new(size_t n) { return Allocate(n); }
 void* operator new[](size_t n) { return Allocate(n); }
 void operator delete(void* p) noexcept { std::free(p); }
