@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,30 @@ void QtDialogTest::SetUp() {
     return static_cast<int>(IDOK);
   });
   m_pShell = std::make_unique<CShellRecorder>();
+  // A modal widget that none of the seams shows (a stray message box, a file dialog outside
+  // the presenter) would wait for a user forever: after two seconds it fails the test and is
+  // closed.
+  m_pWatchdog = std::make_unique<QTimer>();
+  m_pWatchdog->setInterval(200);
+  QObject::connect(m_pWatchdog.get(), &QTimer::timeout, [this] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || dynamic_cast<CQtDialogWindow*>(modal)) {
+      m_pStrayModal = nullptr;
+      m_nStrayTicks = 0;
+      return;
+    }
+    if (modal != m_pStrayModal) {
+      m_pStrayModal = modal;
+      m_nStrayTicks = 0;
+    }
+    if (++m_nStrayTicks >= 10) {
+      ADD_FAILURE() << "unexpected modal widget: " << modal->metaObject()->className() << " \""
+                    << modal->windowTitle().toStdString() << "\"";
+      modal->close();
+      m_nStrayTicks = 0;
+    }
+  });
+  m_pWatchdog->start();
   m_pPlatform->Host().SetShownHook([this](CQtDialogWindow& window) {
     CDialog& dialog = window.Dialog();
     if (m_dialogs.empty() || m_dialogs.front().nTemplateId != dialog.GetTemplateId()) {
@@ -61,6 +86,7 @@ void QtDialogTest::SetUp() {
 }
 
 void QtDialogTest::TearDown() {
+  m_pWatchdog.reset();
   m_pShell.reset();
   m_pPlatform.reset();
   EXPECT_TRUE(m_dialogs.empty()) << "an expected dialog was not shown";

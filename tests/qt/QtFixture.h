@@ -8,6 +8,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/core/FileDialog.h"
 #include "platform/core/Shell.h"
 #include "platform/qt/QtPlatform.h"
+
 
 class QWidget;
 
@@ -74,6 +76,9 @@ private:
   std::vector<UINT> m_messageTypes;
   std::vector<FileDialogSeen> m_fileDialogs;
   std::unique_ptr<CShellRecorder> m_pShell;
+  std::unique_ptr<QTimer> m_pWatchdog;
+  QWidget* m_pStrayModal = nullptr;
+  int m_nStrayTicks = 0;
   std::string m_strDir;
   std::string m_strOldDir;
 };
