@@ -84,6 +84,16 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* platformName = std::getenv("QT_QPA_PLATFORM");
+  if ((!display || !*display) && (!wayland || !*wayland) && (!platformName || !*platformName)) {
+    std::fprintf(stderr,
+                 "ziffrant: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+                 "Start it from a desktop session, or calculate in the terminal with ziffrant-calc,\n"
+                 "for example: ziffrant-calc '2+3*4'\n");
+    return 1;
+  }
   if (userFolder) EnterUserFolder(ProgramPath(argv[0]));
 
   QApplication application(argc, argv);
