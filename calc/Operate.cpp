@@ -2,6 +2,7 @@
 // shown on the progress bar and returned as text.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "calc/CalcTexts.h"
 #include "calc/ExactQuotient.h"
@@ -54,6 +55,46 @@ bool CZiffrantDlg::Divide(bool negative) {
   m_lvResult.m_nIntLen = static_cast<unsigned>(intLen);
   m_lvResult.m_nFracLen = fracLen;
   m_lvResult.m_bNegative = negative ? 1 : 0;
+  return true;
+}
+
+// The power of the operand registers into m_lvResult. A base of 0 or 1 needs no multiplying;
+// a power whose digits certainly outgrow the capacity is refused before the multiplications
+// start, whatever the size of the exponent. Returns false (message shown) on overflow.
+bool CZiffrantDlg::RaisePower(bool negative) {
+  // The exponent's integer part, saturated at 2^64 - 1.
+  std::uint64_t n = 0;
+  const unsigned expLen = std::min<unsigned>(m_lvOperand2.m_nIntLen, LARGEVALUE_CAPACITY);
+  for (unsigned k = expLen; k-- > 0;) {
+    const unsigned d = m_lvOperand2.m_IntDigits[k];
+    n = n > (UINT64_MAX - d) / 10 ? UINT64_MAX : n * 10 + d;
+  }
+  const CString base = m_lvOperand1.ToString();
+  const int comma = base.Find(',');
+  const std::uint64_t intDigits = static_cast<std::uint64_t>(comma < 0 ? base.GetLength() : comma);
+  const std::uint64_t fracDigits = comma < 0 ? 0 : static_cast<std::uint64_t>(base.GetLength() - comma - 1);
+  if (base == "0" || base == "1") {
+    m_lvResult.Clear();
+    m_lvResult.Parse(CString(base == "1" || n == 0 ? "1" : "0"));
+    m_lvResult.SetNegative(negative);
+    return true;
+  }
+  constexpr std::uint64_t kLimit = LARGEVALUE_LIMIT;
+  // Each multiplication adds the base's fraction digits; the last one multiplies digit strings
+  // of at least (n - 1) * f + 1 and f + 1 digits.
+  bool beyond = fracDigits > 0 && (n >= kLimit || n * fracDigits + 2 > kLimit);
+  // A base of 2 or more: the (n - 1)-th power has more than (n - 1) * log10(2) digits.
+  const bool atLeastTwo = intDigits > 1 || base[0] >= '2';
+  if (atLeastTwo && n > 0) {
+    const std::uint64_t m = n - 1;
+    beyond |= m > 40 * kLimit || m * 3010299u / 10000000u + 1 + intDigits + fracDigits > kLimit;
+  }
+  if (beyond) {
+    AfxMessageBox(CString::FromUtf8(CalcTexts::kOverflow));
+    return false;
+  }
+  m_lvResult.Assign(m_lvOperand1.Power(m_lvOperand2));
+  m_lvResult.SetNegative(negative);
   return true;
 }
 
@@ -137,8 +178,7 @@ CString CZiffrantDlg::Operate(CString text) {
         ok = Divide(negative);
         break;
       case '^':
-        m_lvResult.Assign(a.Power(b));
-        m_lvResult.SetNegative(negative);
+        ok = RaisePower(negative);
         break;
       default:
         m_lvResult.Clear();

@@ -109,6 +109,7 @@ public:
  private:
   UINT EffectiveRounding() const;
   bool Divide(bool negative);
+  bool RaisePower(bool negative);
   void RoundResult();
   CString CanonicalNumber(const CString& text);
   void RewriteRange(int lo, int hi);
