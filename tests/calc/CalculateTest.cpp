@@ -84,6 +84,11 @@ const CResultCase kResults[] = {
     {0, "7/2", "4"},
     {0, "1,4+1,4", "3"},
     {0, "(0-2,5)^2", "9"},
+    // Powers of 0 and 1 with exponents of any size.
+    {50, "1^99999999999999999999999", "1"},
+    {50, "0^99999999999999999999", "0"},
+    {50, "(0-1)^99999999999999999999999", "-1"},
+    {50, "(0-1)^4294967296", "1"},
 };
 INSTANTIATE_TEST_SUITE_P(Examples, CResultTest, ::testing::ValuesIn(kResults));
 
@@ -198,6 +203,9 @@ const CFailureCase kFailures[] = {
     {"2^32885", CalcTexts::kOverflow},
     {"2^70000", CalcTexts::kOverflow},
     {"1+2^32885*3", CalcTexts::kOverflow},
+    {"2^4294967296", CalcTexts::kOverflow},
+    {"3^99999999999999999999", CalcTexts::kOverflow},
+    {"0,5^9899", CalcTexts::kOverflow},
 };
 INSTANTIATE_TEST_SUITE_P(Failures, CFailureTest, ::testing::ValuesIn(kFailures));
 
