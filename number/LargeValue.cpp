@@ -473,13 +473,14 @@ LargeValue LargeValue::Power(LargeValue exponent) const {
     weight *= 10;
   }
   if (n > 0xFFFFFFFFull) huge = true;
-  if (n == 0) return R;
-  // Products of 0 and of 1 keep the base's own state after the first multiplication.
-  if (baseText == "0" || baseText == "1") return B;
   if (huge) {
+    if (baseText == "0" || baseText == "1") return B;
     ReportOverflow();
     return R;
   }
+  if (n == 0) return R;
+  // Products of 0 and of 1 keep the base's own state after the first multiplication.
+  if (baseText == "0" || baseText == "1") return B;
   for (std::uint64_t i = 0; i < n; ++i) {
     R.Assign(R.Multiply(B));
     if (g_overflowCount != overflowsBefore) return R;

@@ -1,0 +1,409 @@
+#include "number/DigitKernels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace DigitKernels {
+
+namespace {
+
+constexpr std::uint64_t kBase = kLimbBase;
+// Below this many limbs per operand the schoolbook product is faster than splitting.
+constexpr std::size_t kKaratsubaThreshold = 40;
+
+constexpr std::uint32_t kPow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+std::vector<std::uint64_t>& ScratchColumns(std::size_t count) {
+  thread_local std::vector<std::uint64_t> columns;
+  if (columns.size() < count) columns.resize(count);
+  return columns;
+}
+
+// Column sums of a * b into acc (na + nb entries, cleared here), then carried into out.
+// Every column holds at most min(na, nb) products below 10^16, so a column fits 64 bits as
+// long as min(na, nb) < 1800.
+void Schoolbook(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  if (na < nb) {
+    std::swap(a, b);
+    std::swap(na, nb);
+  }
+  const std::size_t n = na + nb;
+  if (nb == 0) {
+    std::memset(out, 0, n * sizeof(Limb));
+    return;
+  }
+  std::uint64_t* acc = ScratchColumns(n).data();
+  std::memset(acc, 0, n * sizeof(std::uint64_t));
+  for (std::size_t j = 0; j < nb; ++j) {
+    const std::uint64_t bj = b[j];
+    if (bj == 0) continue;
+    std::uint64_t* row = acc + j;
+    for (std::size_t i = 0; i < na; ++i) row[i] += a[i] * bj;
+  }
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t v = acc[i] + carry;
+    carry = v / kBase;
+    out[i] = static_cast<Limb>(v - carry * kBase);
+  }
+}
+
+void SchoolbookSquare(const Limb* a, std::size_t n, Limb* out) {
+  std::uint64_t* acc = ScratchColumns(2 * n).data();
+  std::memset(acc, 0, 2 * n * sizeof(std::uint64_t));
+  // Off-diagonal products once, doubled afterwards; a column then holds fewer than n products
+  // below 2 * 10^16.
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::uint64_t aj = a[j];
+    if (aj == 0) continue;
+    std::uint64_t* row = acc + j;
+    for (std::size_t i = j + 1; i < n; ++i) row[i] += a[i] * aj;
+  }
+  for (std::size_t i = 0; i < 2 * n; ++i) acc[i] *= 2;
+  for (std::size_t i = 0; i < n; ++i) acc[2 * i] += static_cast<std::uint64_t>(a[i]) * a[i];
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < 2 * n; ++i) {
+    const std::uint64_t v = acc[i] + carry;
+    carry = v / kBase;
+    out[i] = static_cast<Limb>(v - carry * kBase);
+  }
+}
+
+// sum = x (nx limbs) + y (ny limbs, ny >= nx), ny + 1 limbs.
+void AddTo(const Limb* x, std::size_t nx, const Limb* y, std::size_t ny, Limb* sum) {
+  Limb carry = 0;
+  for (std::size_t i = 0; i < ny; ++i) {
+    Limb v = y[i] + carry + (i < nx ? x[i] : 0);
+    carry = v >= kLimbBase ? 1 : 0;
+    sum[i] = v - carry * kLimbBase;
+  }
+  sum[ny] = carry;
+}
+
+// z -= x over nx limbs, borrowing on through z's nz limbs; z >= x is the caller's contract.
+void SubtractInPlace(Limb* z, std::size_t nz, const Limb* x, std::size_t nx) {
+  std::int64_t borrow = 0;
+  std::size_t i = 0;
+  for (; i < nx; ++i) {
+    std::int64_t v = static_cast<std::int64_t>(z[i]) - x[i] - borrow;
+    borrow = v < 0 ? 1 : 0;
+    z[i] = static_cast<Limb>(v + borrow * static_cast<std::int64_t>(kBase));
+  }
+  for (; borrow != 0 && i < nz; ++i) {
+    std::int64_t v = static_cast<std::int64_t>(z[i]) - borrow;
+    borrow = v < 0 ? 1 : 0;
+    z[i] = static_cast<Limb>(v + borrow * static_cast<std::int64_t>(kBase));
+  }
+}
+
+// z += x over nx limbs, carrying on through z's nz limbs; the sum fits nz limbs by contract.
+void AddInPlace(Limb* z, std::size_t nz, const Limb* x, std::size_t nx) {
+  Limb carry = 0;
+  std::size_t i = 0;
+  for (; i < nx; ++i) {
+    Limb v = z[i] + x[i] + carry;
+    carry = v >= kLimbBase ? 1 : 0;
+    z[i] = v - carry * kLimbBase;
+  }
+  for (; carry != 0 && i < nz; ++i) {
+    Limb v = z[i] + carry;
+    carry = v >= kLimbBase ? 1 : 0;
+    z[i] = v - carry * kLimbBase;
+  }
+}
+
+std::size_t KaratsubaScratch(std::size_t n) {
+  std::size_t total = 0;
+  while (n > kKaratsubaThreshold) {
+    const std::size_t h = n - n / 2;
+    total += 4 * h + 4;
+    n = h + 1;
+  }
+  return total + 16;
+}
+
+// out (2n limbs) = a * b, both n limbs.
+void Karatsuba(const Limb* a, const Limb* b, std::size_t n, Limb* out, Limb* scratch) {
+  if (n <= kKaratsubaThreshold) {
+    Schoolbook(a, n, b, n, out);
+    return;
+  }
+  const std::size_t m = n / 2;
+  const std::size_t h = n - m;
+  Limb* sa = scratch;
+  Limb* sb = sa + h + 1;
+  Limb* z1 = sb + h + 1;
+  Limb* next = z1 + 2 * h + 2;
+  Karatsuba(a, b, m, out, next);
+  Karatsuba(a + m, b + m, h, out + 2 * m, next);
+  AddTo(a, m, a + m, h, sa);
+  AddTo(b, m, b + m, h, sb);
+  Karatsuba(sa, sb, h + 1, z1, next);
+  SubtractInPlace(z1, 2 * h + 2, out, 2 * m);
+  SubtractInPlace(z1, 2 * h + 2, out + 2 * m, 2 * h);
+  AddInPlace(out + m, 2 * n - m, z1, 2 * h + 2);
+}
+
+void KaratsubaSquare(const Limb* a, std::size_t n, Limb* out, Limb* scratch) {
+  if (n <= kKaratsubaThreshold) {
+    SchoolbookSquare(a, n, out);
+    return;
+  }
+  const std::size_t m = n / 2;
+  const std::size_t h = n - m;
+  Limb* sa = scratch;
+  Limb* z1 = sa + 2 * h + 2;
+  Limb* next = z1 + 2 * h + 2;
+  KaratsubaSquare(a, m, out, next);
+  KaratsubaSquare(a + m, h, out + 2 * m, next);
+  AddTo(a, m, a + m, h, sa);
+  KaratsubaSquare(sa, h + 1, z1, next);
+  SubtractInPlace(z1, 2 * h + 2, out, 2 * m);
+  SubtractInPlace(z1, 2 * h + 2, out + 2 * m, 2 * h);
+  AddInPlace(out + m, 2 * n - m, z1, 2 * h + 2);
+}
+
+// Signed floor division by the limb base, for the carries of the long division.
+inline std::int64_t FloorDivBase(std::int64_t v) {
+  std::int64_t q = v / static_cast<std::int64_t>(kBase);
+  if (v % static_cast<std::int64_t>(kBase) < 0) --q;
+  return q;
+}
+
+}  // namespace
+
+std::size_t DigitsToLimbs(const unsigned char* digits, std::size_t count, Limb* out) {
+  const std::size_t limbs = LimbsFor(count);
+  const std::size_t full = count / kLimbDigits;
+  for (std::size_t k = 0; k < full; ++k) {
+    const unsigned char* d = digits + k * kLimbDigits;
+    out[k] = d[0] + 10u * d[1] + 100u * d[2] + 1000u * d[3] + 10000u * d[4] + 100000u * d[5] + 1000000u * d[6] +
+             10000000u * d[7];
+  }
+  if (full < limbs) {
+    Limb v = 0;
+    for (std::size_t j = count; j-- > full * kLimbDigits;) v = v * 10 + digits[j];
+    out[full] = v;
+  }
+  return limbs;
+}
+
+void LimbsToDigits(const Limb* limbs, std::size_t limbCount, unsigned char* out, std::size_t count) {
+  const std::size_t full = count / kLimbDigits;
+  for (std::size_t k = 0; k < full; ++k) {
+    const std::uint32_t v = k < limbCount ? limbs[k] : 0;
+    const std::uint32_t hi = v / 10000;
+    const std::uint32_t lo = v - hi * 10000;
+    const std::uint32_t lo1 = lo / 100;
+    const std::uint32_t lo0 = lo - lo1 * 100;
+    const std::uint32_t hi1 = hi / 100;
+    const std::uint32_t hi0 = hi - hi1 * 100;
+    unsigned char* d = out + k * kLimbDigits;
+    d[0] = static_cast<unsigned char>(lo0 % 10);
+    d[1] = static_cast<unsigned char>(lo0 / 10);
+    d[2] = static_cast<unsigned char>(lo1 % 10);
+    d[3] = static_cast<unsigned char>(lo1 / 10);
+    d[4] = static_cast<unsigned char>(hi0 % 10);
+    d[5] = static_cast<unsigned char>(hi0 / 10);
+    d[6] = static_cast<unsigned char>(hi1 % 10);
+    d[7] = static_cast<unsigned char>(hi1 / 10);
+  }
+  if (full * kLimbDigits < count) {
+    std::uint32_t v = full < limbCount ? limbs[full] : 0;
+    for (std::size_t j = full * kLimbDigits; j < count; ++j) {
+      out[j] = static_cast<unsigned char>(v % 10);
+      v /= 10;
+    }
+  }
+}
+
+std::size_t Trimmed(const Limb* limbs, std::size_t count) {
+  while (count > 0 && limbs[count - 1] == 0) --count;
+  return count;
+}
+
+std::size_t DecimalDigits(const Limb* limbs, std::size_t count) {
+  count = Trimmed(limbs, count);
+  if (count == 0) return 0;
+  const Limb top = limbs[count - 1];
+  std::size_t digits = 1;
+  while (digits < kLimbDigits && top >= kPow10[digits]) ++digits;
+  return (count - 1) * kLimbDigits + digits;
+}
+
+void Multiply(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  na = std::min(na, Trimmed(a, na) + 0);
+  if (na < nb) {
+    std::swap(a, b);
+    std::swap(na, nb);
+  }
+  // Zero limbs at the top cost nothing: the product's top limbs are zero then.
+  const std::size_t total = na + nb;
+  const std::size_t ta = Trimmed(a, na);
+  const std::size_t tb = Trimmed(b, nb);
+  std::memset(out, 0, total * sizeof(Limb));
+  if (ta == 0 || tb == 0) return;
+  const Limb* x = a;
+  const Limb* y = b;
+  std::size_t nx = ta;
+  std::size_t ny = tb;
+  if (nx < ny) {
+    std::swap(x, y);
+    std::swap(nx, ny);
+  }
+  if (ny <= kKaratsubaThreshold) {
+    Schoolbook(x, nx, y, ny, out);
+    return;
+  }
+  // Balanced pieces of ny limbs of the longer operand.
+  std::vector<Limb> piece(2 * ny);
+  std::vector<Limb> scratch(KaratsubaScratch(ny));
+  for (std::size_t offset = 0; offset < nx; offset += ny) {
+    const std::size_t len = std::min(ny, nx - offset);
+    if (len == ny) {
+      Karatsuba(x + offset, y, ny, piece.data(), scratch.data());
+    } else {
+      Multiply(y, ny, x + offset, len, piece.data());
+    }
+    AddInPlace(out + offset, total - offset, piece.data(), std::min(len + ny, total - offset));
+  }
+}
+
+void Square(const Limb* a, std::size_t na, Limb* out) {
+  const std::size_t ta = Trimmed(a, na);
+  std::memset(out, 0, 2 * na * sizeof(Limb));
+  if (ta == 0) return;
+  std::vector<Limb> scratch(KaratsubaScratch(ta));
+  KaratsubaSquare(a, ta, out, scratch.data());
+}
+
+Limb MultiplySmall(Limb* a, std::size_t n, std::uint32_t m) {
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t v = static_cast<std::uint64_t>(a[i]) * m + carry;
+    carry = v / kBase;
+    a[i] = static_cast<Limb>(v - carry * kBase);
+  }
+  return static_cast<Limb>(carry);
+}
+
+std::size_t QuotientLimbs(std::size_t e, std::size_t) { return (e + 7) / kLimbDigits + 2; }
+
+bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q) {
+  const std::size_t qCount = QuotientLimbs(e, nd);
+  std::memset(q, 0, qCount * sizeof(Limb));
+  if (nd == 1) {
+    // One limb: plain long division of the limbs of 10^e from the top.
+    const std::uint64_t divisor = d[0];
+    std::uint64_t r = 0;
+    for (std::size_t k = e / kLimbDigits + 1; k-- > 0;) {
+      const std::uint64_t limb = k == e / kLimbDigits ? kPow10[e % kLimbDigits] : 0;
+      const std::uint64_t cur = r * kBase + limb;
+      q[k] = static_cast<Limb>(cur / divisor);
+      r = cur - q[k] * divisor;
+    }
+    return r == 0;
+  }
+  // Scale both by 10^s so that the divisor's top limb has eight digits; the quotient stays.
+  std::size_t topDigits = 1;
+  while (topDigits < kLimbDigits && d[nd - 1] >= kPow10[topDigits]) ++topDigits;
+  const std::size_t s = kLimbDigits - topDigits;
+  std::vector<Limb> divisor(d, d + nd);
+  MultiplySmall(divisor.data(), nd, kPow10[s]);
+  const std::size_t exponent = e + s;
+  const std::size_t nu = exponent / kLimbDigits + 1;
+  if (nu < nd) return false;  // 10^e < d: the quotient is 0 with a non-zero remainder
+  const std::size_t nq = nu - nd + 1;
+  // The running remainder, limb by limb, signed and carried lazily: each row subtracts
+  // q * divisor without carrying; the few limbs at the top that the next estimate reads are
+  // carried first, and all limbs are carried every 128 rows, so no limb outgrows 63 bits.
+  std::vector<std::int64_t> r(nu + 3, 0);
+  r[nu - 1] = kPow10[exponent % kLimbDigits];
+  std::vector<std::int64_t> digits(nq, 0);
+  const double base = static_cast<double>(kBase);
+  double top = static_cast<double>(divisor[nd - 1]) * base + static_cast<double>(divisor[nd - 2]);
+  if (nd >= 3) top += static_cast<double>(divisor[nd - 3]) / base;
+  auto carryRange = [&r](std::size_t from, std::size_t to) {
+    for (std::size_t p = from; p < to; ++p) {
+      const std::int64_t c = FloorDivBase(r[p]);
+      r[p] -= c * static_cast<std::int64_t>(kBase);
+      r[p + 1] += c;
+    }
+  };
+  for (std::size_t k = nq; k-- > 0;) {
+    const std::size_t t = k + nd - 1;
+    const std::size_t low = t >= 2 ? t - 2 : 0;
+    if ((nq - 1 - k) % 128 == 127) carryRange(0, low);
+    carryRange(low, t + 2);
+    // Fold the two limbs above t into it: the remainder is below 2 * divisor * base^(k+1).
+    r[t] += (r[t + 1] + r[t + 2] * static_cast<std::int64_t>(kBase)) * static_cast<std::int64_t>(kBase);
+    r[t + 1] = 0;
+    r[t + 2] = 0;
+    double value = static_cast<double>(r[t]) * base + static_cast<double>(r[t - 1]);
+    if (t >= 2) value += static_cast<double>(r[t - 2]) / base;
+    // The estimate is off by at most one either way; the next rows and the final correction
+    // absorb that (quotient limbs may be -1 or reach the base meanwhile).
+    const std::int64_t qk = static_cast<std::int64_t>(value / top + (value >= 0 ? 0.0 : -1.0));
+    digits[k] = qk;
+    if (qk != 0) {
+      std::int64_t* row = r.data() + k;
+      for (std::size_t j = 0; j < nd; ++j) row[j] -= qk * static_cast<std::int64_t>(divisor[j]);
+    }
+  }
+  carryRange(0, nu + 2);
+  // Remainder: r[0 .. nd) plus whatever sits above (a small signed top).
+  std::int64_t above = 0;
+  for (std::size_t p = nu + 2; p-- > nd;) above = above * static_cast<std::int64_t>(kBase) + r[p];
+  // The quotient limbs, carried.
+  std::int64_t carry = 0;
+  for (std::size_t k = 0; k < nq; ++k) {
+    std::int64_t v = digits[k] + carry;
+    carry = FloorDivBase(v);
+    digits[k] = v - carry * static_cast<std::int64_t>(kBase);
+  }
+  // Bring the remainder into [0, divisor): at most a few steps, adjusting the quotient.
+  auto remainderSign = [&]() {
+    if (above != 0) return above > 0 ? 1 : -1;
+    for (std::size_t p = nd; p-- > 0;) {
+      if (r[p] != static_cast<std::int64_t>(divisor[p])) return r[p] > static_cast<std::int64_t>(divisor[p]) ? 2 : 0;
+    }
+    return 2;  // equal to the divisor
+  };
+  auto addToQuotient = [&](std::int64_t delta) {
+    digits[0] += delta;
+    for (std::size_t k = 0; k + 1 < nq && (digits[k] < 0 || digits[k] >= static_cast<std::int64_t>(kBase)); ++k) {
+      const std::int64_t c = FloorDivBase(digits[k]);
+      digits[k] -= c * static_cast<std::int64_t>(kBase);
+      digits[k + 1] += c;
+    }
+  };
+  auto addDivisor = [&](std::int64_t sign) {
+    std::int64_t c = 0;
+    for (std::size_t p = 0; p < nd; ++p) {
+      std::int64_t v = r[p] + sign * static_cast<std::int64_t>(divisor[p]) + c;
+      c = FloorDivBase(v);
+      r[p] = v - c * static_cast<std::int64_t>(kBase);
+    }
+    above += c;
+  };
+  for (int guard = 0; guard < 8; ++guard) {
+    const int sign = remainderSign();
+    if (sign < 0) {
+      addDivisor(1);
+      addToQuotient(-1);
+    } else if (sign == 2) {
+      addDivisor(-1);
+      addToQuotient(1);
+    } else {
+      break;
+    }
+  }
+  for (std::size_t k = 0; k < nq && k < qCount; ++k) q[k] = static_cast<Limb>(digits[k]);
+  if (above != 0) return false;
+  for (std::size_t p = 0; p < nd; ++p)
+    if (r[p] != 0) return false;
+  return true;
+}
+
+}  // namespace DigitKernels
