@@ -55,13 +55,10 @@ TEST_F(CCapacityTest, SumsReachOneDigitMore) {
 }
 
 TEST_F(CCapacityTest, ProductsAndPowers) {
-  const std::string half(kLimit / 2, '9');
-  ExpectResult(half + "*" + half, [&] {
-    // (10^h - 1)^2 = 10^2h - 2*10^h + 1
-    std::string s(static_cast<size_t>(kLimit / 2 - 1), '9');
-    return s + "8" + std::string(static_cast<size_t>(kLimit / 2 - 1), '0') + "1";
-  }());
-  ExpectOverflow(half + "9*" + half);
+  // A product may take operands of LIMIT digits in all.
+  const std::string five = "5" + std::string(kLimit - 3, '0');
+  ExpectResult(five + "*20", "1" + std::string(kLimit - 1, '0'));
+  ExpectOverflow(five + "0*20");
   ExpectOverflow("9^" + std::to_string(2 * kLimit));
   ExpectOverflow("2*(3+9^" + std::to_string(2 * kLimit) + ")");
 }

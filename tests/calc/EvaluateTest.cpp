@@ -105,13 +105,17 @@ INSTANTIATE_TEST_SUITE_P(Commands, CCommandOrderTest, ::testing::ValuesIn(kComma
 #include "tests/calc/RandomExpressions.h"
 #include "tests/calc/ReferenceModel.h"
 
+#ifndef ZIFFRANT_REFERENCE_ITERATIONS
+#define ZIFFRANT_REFERENCE_ITERATIONS 20000
+#endif
+
 namespace {
 
 // The dialog's stages against the literal model: the same Operate texts, in the same order,
 // and the same result, on random expressions.
 TEST(CReferenceTest, SameOperationsAsTheLiteralModel) {
   const std::uint64_t seed = EnvNumber("ZIFFRANT_SEED", 7);
-  const std::uint64_t iterations = EnvNumber("ZIFFRANT_ITERATIONS", 20000);
+  const std::uint64_t iterations = EnvNumber("ZIFFRANT_ITERATIONS", ZIFFRANT_REFERENCE_ITERATIONS);
   CGenerator generator(seed);
   auto dlg = MakeDialog(50, 4000000000u);
   auto model = MakeDialog(50, 4000000000u);
