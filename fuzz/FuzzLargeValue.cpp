@@ -11,7 +11,9 @@
 //   precision (a signed byte, times 64 when flag bit 4 is set),
 // then one byte per digit cell (taken modulo 10) while bytes last; cells beyond them follow a
 // pattern seeded by the flags. Inputs whose reference run would take very long (the model
-// multiplies n-fold and divides by repeated subtraction) are skipped.
+// multiplies n-fold, shifts one place per repetition and divides by repeated subtraction) are
+// skipped. Built with the tiny capacity (build-fuzz-tiny) the same target reaches every
+// overflow path with short states.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -62,8 +64,11 @@ private:
   size_t m_pos = 0;
 };
 
+// A length: one byte as it stands, or near the capacity (from 128 cells below it, or 0 in a
+// tiny build, to 127 cells past it).
 unsigned Length(uint8_t byte, bool nearCapacity) {
-  return nearCapacity ? kCapacity - 128 + byte : byte;  // up to 127 cells past the capacity
+  if (!nearCapacity) return byte;
+  return (kCapacity > 128 ? kCapacity - 128 : 0) + byte;
 }
 
 void ReadState(CInput& in, LargeValue& v) {
@@ -143,10 +148,14 @@ struct CRefSide {
 };
 
 // Whether the reference model would take too long for this run.
-bool TooSlow(uint8_t op, const LargeValue& a, const LargeValue& b) {
+bool TooSlow(uint8_t op, unsigned shift, const LargeValue& a, const LargeValue& b) {
   const uint64_t da = Digits(a);
   const uint64_t db = Digits(b);
   switch (op) {
+    case opMulPow10:
+    case opDivPow10:
+      // One shift of every cell per repetition.
+      return static_cast<uint64_t>(shift) * 2 * kCapacity > kWorkBound * 5;
     case opMultiply:
       return da * db > kWorkBound;
     case opDivide: {
@@ -186,12 +195,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     ReadState(in, fast.b);
   }
-  if (TooSlow(op, fast.a, fast.b)) return -1;  // not added to the corpus
+  const unsigned shift = param % (kCapacity + 64);
+  if (TooSlow(op, shift, fast.a, fast.b)) return -1;  // not added to the corpus
   ref.a = CReferenceValue(fast.a);
   ref.b = CReferenceValue(fast.b);
   ref.r = CReferenceValue();
   ref.flag = 0;
-  const unsigned shift = param % (kCapacity + 64);
 
   FuzzSupport::TakeMessages();
   const unsigned fastBefore = LargeValue::OverflowCount();

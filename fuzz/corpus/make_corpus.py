@@ -108,17 +108,46 @@ def calculate():
     write("calculate", "raw-9900", b"\x03" + struct.pack("<II", 9900, 12) + b"1/9")
 
 
+def state(digits_int: str, digits_frac: str, negative=False, near_int=False, near_frac=False,
+          stale=False, precision=50, pattern=0, int_len=None, frac_len=None) -> bytes:
+    """A digit state in fuzz_large_value's layout; digits are given most significant first."""
+    flags = (1 if negative else 0) | (2 if near_int else 0) | (4 if near_frac else 0) | (8 if stale else 0)
+    flags |= (pattern & 7) << 5
+    il = len(digits_int) if int_len is None else int_len
+    fl = len(digits_frac) if frac_len is None else frac_len
+    cells = bytes(int(c) for c in reversed(digits_int)) + bytes(int(c) for c in digits_frac)
+    return bytes([flags, il & 0xFF, fl & 0xFF, precision & 0xFF]) + cells
+
+
 def large_value():
-    # Layout: byte 0 the operation, byte 1 a precision for Divide, then the two operand texts
-    # separated by a byte 0x00.
+    # Layout: byte 0 the operation (see FuzzLargeValue.cpp), bytes 1-2 a shift count, the
+    # receiver's state, then the operand's state (for Parse: the text).
+    ops = ["parse", "tostring", "add", "subtract", "multiply", "mulpow10", "divpow10", "divide",
+           "le", "ge", "power", "assign"]
     pairs = [
-        (b"123", b"456"), (b"0", b"0"), (b"-0", b"1"), (b"999999999", b"1"), (b"0,001", b"1000"),
-        (b"1,5", b"0,25"), (b"00012,3400", b"0,0"), (b"7", b"3"), (b"2", b"100"),
-        (b"9" * 40, b"9" * 40), (b"1" + b"0" * 60, b"0," + b"0" * 30 + b"1"), (b",5", b"5,"),
+        (state("123", ""), state("456", "")),
+        (state("0", ""), state("0", "")),
+        (state("", ""), state("", "", stale=True)),
+        (state("999999999", "99"), state("1", "01")),
+        (state("0", "001"), state("1000", "")),
+        (state("1", "5", negative=True), state("0", "25")),
+        (state("00012", "3400"), state("0", "0")),
+        (state("7", ""), state("3", "", precision=20)),
+        (state("2", ""), state("100", "")),
+        (state("9" * 40, ""), state("9" * 40, "")),
+        (state("1", "", near_int=True, pattern=3), state("1", "")),
+        (state("5", "", near_frac=True, pattern=5), state("5", "", near_frac=True, pattern=1)),
+        (state("3", "1415"), state("2", "", precision=0xC0)),
+        (state("1", "0000001"), state("1", "", int_len=11, pattern=2)),
     ]
-    for op in range(8):
+    for op, name in enumerate(ops):
         for i, (a, b) in enumerate(pairs):
-            write("large_value", "op%d-%02d" % (op, i), bytes([op, 20 + i]) + a + b"\x00" + b)
+            if name == "parse":
+                tail = [b"123", b"-0", b",5", b"1,2,3", b"9" * 41, b"00012,3400", b"", b"-", b"abc",
+                        b"9" * 9901, b"0," + b"0" * 40 + b"1", b"1" * 48, b"5,", b"-,"][i]
+            else:
+                tail = b
+            write("large_value", "%s-%02d" % (name, i), bytes([op, (i * 37) & 0xFF, 0]) + a + tail)
 
 
 if __name__ == "__main__":

@@ -16,6 +16,15 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_T
 targets=(fuzz_files fuzz_calculate)
 [ -f "$root/tests/number/ReferenceValue.cpp" ] && targets+=(fuzz_large_value)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+# The number type once more with the tiny capacity, where every overflow path is near.
+tiny=$root/build-fuzz-tiny
+if [ -f "$root/tests/number/ReferenceValue.cpp" ]; then
+  echo "=== build-fuzz-tiny: fuzz_large_value with capacity 48"
+  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$tiny" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZIFFRANT_BUILD_FUZZ=ON -DZIFFRANT_BUILD_GUI=OFF -DZIFFRANT_BUILD_TESTS=OFF \
+    -DZIFFRANT_CAPACITY=48 -DZIFFRANT_LIMIT=40 >/dev/null
+  cmake --build "$tiny" -j "$(nproc)" --target fuzz_large_value
+fi
 
 # Per target: the corpus folder under fuzz/corpus and its options.
 options_for() {
@@ -29,26 +38,31 @@ options_for() {
 mkdir -p "$build/artifacts" "$build/logs"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# One run per line: label, program, corpus folder name.
+runs=()
+for t in "${targets[@]}"; do runs+=("$t $build/fuzz/$t ${t#fuzz_}"); done
+[ -x "$tiny/fuzz/fuzz_large_value" ] && runs+=("fuzz_large_value_tiny $tiny/fuzz/fuzz_large_value large_value")
 pids=()
-for t in "${targets[@]}"; do
-  name=${t#fuzz_}
-  mkdir -p "$work/$name"
+for run in "${runs[@]}"; do
+  read -r label program name <<<"$run"
+  mkdir -p "$work/$label"
   # shellcheck disable=SC2046
-  "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 \
-    -artifact_prefix="$build/artifacts/$name-" $(options_for "$t") \
-    "$work/$name" "$root/fuzz/corpus/$name" >"$build/logs/$name.log" 2>&1 &
+  "$program" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 \
+    -artifact_prefix="$build/artifacts/$label-" $(options_for "${program##*/}") \
+    "$work/$label" "$root/fuzz/corpus/$name" >"$build/logs/$label.log" 2>&1 &
   pids+=($!)
 done
 status=0
-for i in "${!targets[@]}"; do
-  t=${targets[$i]}
+for i in "${!runs[@]}"; do
+  read -r label _ _ <<<"${runs[$i]}"
+  log=$build/logs/$label.log
   if wait "${pids[$i]}"; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/${t#fuzz_}.log")
-    slow=$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$build/logs/${t#fuzz_}.log")
-    echo "=== $t: ${runs:-?} runs in ${seconds} s, no finding (slowest input ${slow:-?} s)"
+    count=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    slow=$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$log")
+    echo "=== $label: ${count:-?} runs in ${seconds} s, no finding (slowest input ${slow:-?} s)"
   else
-    echo "=== $t: FINDING (log: $build/logs/${t#fuzz_}.log)"
-    grep -E "ERROR|check failed|Test unit written|SUMMARY" "$build/logs/${t#fuzz_}.log" | head -20 || true
+    echo "=== $label: FINDING (log: $log)"
+    grep -E "ERROR|check failed|Test unit written|SUMMARY" "$log" | head -20 || true
     status=1
   fi
 done

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "calc/CalcTexts.h"
+#include "number/LargeValue.h"
+#include "number/NumberTexts.h"
 #include "platform/core/Clipboard.h"
 #include "res/resource.h"
 #include "tests/reliability/ReliabilityFixture.h"
@@ -66,7 +68,52 @@ INSTANTIATE_TEST_SUITE_P(
         CalcCase{"SignedZeroProduct", 50, 100, "-0*5", "-0", nullptr},
         CalcCase{"SignedZeroTyped", 50, 100, "-0", "0", nullptr},
         CalcCase{"RoundingZeroQuotient", 0, 100, "1/0,4", "3", nullptr},
+        // Found by fuzz_large_value: an exponent of 2^32 or more whose ten lowest digits are 0
+        // was taken as the exponent 0 (result 1) instead of by the base 0 / base 1 / overflow rule.
+        CalcCase{"ZeroToAHugeRoundExponent", 50, 100, "0^10000000000", "0", nullptr},
+        CalcCase{"OneToAHugeRoundExponent", 50, 100, "1^10000000000", "1", nullptr},
+        CalcCase{"TwoToAHugeRoundExponent", 50, 100, "2^10000000000", "2^10000000000", CalcTexts::kOverflow},
+        CalcCase{"TwoToAHugeExponent", 50, 100, "2^4294967296", "2^4294967296", CalcTexts::kOverflow},
+        CalcCase{"OneToTheLargestCount", 50, 100, "1^4294967295", "1", nullptr},
         CalcCase{"DivisionByZeroWrittenWithFraction", 0, 100, "1/0,000", "1/0,000", CalcTexts::kDivisionByZero}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same finding on the number type itself: Power with the exponent 10^10 (ten zero cells
+// below its one non-zero cell), and with 2^32 itself.
+struct PowerCase {
+  const char* name;
+  const char* base;
+  const char* exponent;
+  const char* result;  // ToString of the result
+  int overflows;
+  friend void PrintTo(const PowerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HugeExponent : public ReliabilityTest, public ::testing::WithParamInterface<PowerCase> {};
+
+TEST_P(HugeExponent, FollowsTheBaseRuleWithoutCounting) {
+  const PowerCase& c = GetParam();
+  LargeValue base;
+  base.Parse(CString(c.base));
+  LargeValue exponent;
+  exponent.Parse(CString(c.exponent));
+  const unsigned before = LargeValue::OverflowCount();
+  const LargeValue result = base.Power(exponent);
+  EXPECT_EQ(result.ToString().Str(), c.result);
+  EXPECT_EQ(LargeValue::OverflowCount() - before, static_cast<unsigned>(c.overflows));
+  const auto shown = TakeMessages();
+  ASSERT_EQ(shown.size(), static_cast<size_t>(c.overflows));
+  for (const auto& m : shown) EXPECT_EQ(m.text.ToUtf8(), NumberTexts::kOverflow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FoundByFuzzing, HugeExponent,
+    ::testing::Values(PowerCase{"ZeroToTenToTheTen", "0", "10000000000", "0", 0},
+                      PowerCase{"OneToTenToTheTen", "1", "10000000000", "1", 0},
+                      PowerCase{"TwoToTenToTheTen", "2", "10000000000", "1", 1},
+                      PowerCase{"ZeroToTwoToThe32", "0", "4294967296", "0", 0},
+                      PowerCase{"TwoToTwoToThe32", "2", "4294967296", "1", 1},
+                      PowerCase{"ZeroToALongRoundExponent", "0", "1000000000000000000000000000000", "0", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
