@@ -96,6 +96,7 @@ void CZiffrantDlg::OnCalculate() {
   m_bCalcFailed = false;
   m_nPendingPlus = -1;
   m_nSplicePos = -1;
+  m_nTermKind = 0;
 
   {
     CFirstMessageOnly oneMessage;
@@ -123,6 +124,9 @@ void CZiffrantDlg::OnCalculate() {
             }
           }
           m_strInput.Insert(open, value.GetString());
+          // The remembered term start of the rewriting lies left of this bracket, or is lost.
+          if (m_nTermKind != 0 && m_nTermKind != 3 && m_nTermAt >= open) m_nTermKind = 0;
+          if (m_nTermKind != 0 && m_nTermFrom > open) m_nTermFrom += value.GetLength() - (close - open + 1);
           m_nSplicePos = open;
           m_nSpliceLen = value.GetLength();
           RewriteAfterSplice();

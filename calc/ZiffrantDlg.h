@@ -105,6 +105,13 @@ public:
   int m_nSpliceLen = 0;
   // Position of a "+" that a sign change left directly after "(", folded at the next rewrite.
   int m_nPendingPlus = -1;
+  // Where the last sign change of a product found the start of its term, so that the next
+  // negative factor of the same term needs no second walk over it. m_nTermKind: 0 unknown,
+  // 1 the term's sign at m_nTermAt, 2 no sign and the enclosing "(" at m_nTermAt, 3 no sign and
+  // the term starts the text. m_nTermFrom: the "*" or "/" that walk started at.
+  int m_nTermKind = 0;
+  int m_nTermAt = -1;
+  int m_nTermFrom = -1;
 
  private:
   UINT EffectiveRounding() const;
@@ -112,5 +119,5 @@ public:
   bool RaisePower(bool negative);
   void RoundResult();
   CString CanonicalNumber(const CString& text);
-  void RewriteRange(int lo, int hi);
+  void RewriteRange(int lo, int hi, bool atSplice);
 };

@@ -111,6 +111,35 @@ INSTANTIATE_TEST_SUITE_P(Commands, CCommandOrderTest, ::testing::ValuesIn(kComma
 
 namespace {
 
+// Runs one expression through the dialog and through the literal model; returns an empty text
+// when both agree, otherwise what differs.
+std::string CompareWithModel(CZiffrantDlg& dlg, CZiffrantDlg& model, const std::string& expression, unsigned rounding) {
+  std::vector<CString> logDialog, logModel;
+  dlg.m_nRounding = model.m_nRounding = rounding;
+  dlg.m_strHistory.Empty();
+  dlg.m_pOperateLog = &logDialog;
+  dlg.m_ctlInput.UserSetText(CString(expression.c_str()));
+  dlg.OnCalculate();
+  dlg.m_pOperateLog = nullptr;
+  const CString got = dlg.m_bCalcSucceeded ? dlg.m_strInput : CString("failed");
+  model.m_pOperateLog = &logModel;
+  model.m_strInput = CString(expression.c_str());
+  if (!model.CheckSyntax()) return "generated text refused: " + expression;
+  UINT count = 0;
+  for (int k = 1; k < model.m_strInput.GetLength(); ++k)
+    if (reference::IsOperator(model.m_strInput[k]) && model.m_strInput[k - 1] != '(') ++count;
+  if (count == 0) return std::string();
+  const CString expected = reference::Calculate(model, model.m_strInput);
+  model.m_pOperateLog = nullptr;
+  const CString want = model.m_bCalcFailed ? CString("failed") : expected;
+  if (Strings(logDialog) == Strings(logModel) && got == want) return std::string();
+  std::string a, b;
+  for (const CString& t : logDialog) a += " «" + Utf8(t) + "»";
+  for (const CString& t : logModel) b += " «" + Utf8(t) + "»";
+  return "«" + expression + "» rounding " + std::to_string(rounding) + "\n  dialog:" + a + " -> " + Utf8(got) +
+         "\n  model: " + b + " -> " + Utf8(want);
+}
+
 // The dialog's stages against the literal model: the same Operate texts, in the same order,
 // and the same result, on random expressions.
 TEST(CReferenceTest, SameOperationsAsTheLiteralModel) {
@@ -123,37 +152,42 @@ TEST(CReferenceTest, SameOperationsAsTheLiteralModel) {
   static const unsigned kRoundings[] = {0, 1, 3, 50};
   int failures = 0;
   for (std::uint64_t i = 0; i < iterations && failures < 5; ++i) {
-    const std::string expression = generator.Expression();
-    const unsigned rounding = kRoundings[i % 4];
-    std::vector<CString> logDialog, logModel;
-    dlg->m_nRounding = model->m_nRounding = rounding;
-    dlg->m_strHistory.Empty();
-    dlg->m_pOperateLog = &logDialog;
-    dlg->m_ctlInput.UserSetText(CString(expression.c_str()));
-    dlg->OnCalculate();
-    const CString got = dlg->m_bCalcSucceeded ? dlg->m_strInput : CString("failed");
-    model->m_pOperateLog = &logModel;
-    model->m_strInput = CString(expression.c_str());
-    if (!model->CheckSyntax()) {
-      ADD_FAILURE() << "generated text refused: " << expression;
-      ++failures;
-      continue;
+    const std::string difference = CompareWithModel(*dlg, *model, generator.Expression(), kRoundings[i % 4]);
+    if (difference.empty()) continue;
+    ++failures;
+    ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), expression " << i << ": " << difference;
+  }
+}
+
+// Long products of signed factors, where the sign changes run along one term many times.
+TEST(CReferenceTest, SignedFactorChainsAsTheLiteralModel) {
+  const std::uint64_t seed = EnvNumber("ZIFFRANT_SEED", 11);
+  std::mt19937_64 rng(seed);
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  static const char* const kFactors[] = {"(0-1)", "(0-2)", "3",         "(-1)",        "(0-1)^2", "(2*(0-1))",
+                                         "(1+1)", "(0-3)^3", "(-(0-1))", "(1-(0-1)*(0-1))", "2^(0-1)", "(0-2)^(0-1)"};
+  auto dlg = MakeDialog(3, 4000000000u);
+  auto model = MakeDialog(3, 4000000000u);
+  CMessageRecorder messages;
+  int failures = 0;
+  for (int i = 0; i < 1500 && failures < 5; ++i) {
+    std::string term = pick(3) == 0 ? "-" : "";
+    const int factors = 2 + pick(40);
+    for (int f = 0; f < factors; ++f) {
+      if (f) term += pick(4) == 0 ? "/" : "*";
+      term += kFactors[pick(12)];
     }
-    UINT count = 0;
-    for (int k = 1; k < model->m_strInput.GetLength(); ++k)
-      if (reference::IsOperator(model->m_strInput[k]) && model->m_strInput[k - 1] != '(') ++count;
-    if (count == 0) continue;
-    const CString expected = reference::Calculate(*model, model->m_strInput);
-    const CString want = model->m_bCalcFailed ? CString("failed") : expected;
-    if (Strings(logDialog) != Strings(logModel) || got != want) {
-      ++failures;
-      std::string a, b;
-      for (const CString& s : logDialog) a += " «" + Utf8(s) + "»";
-      for (const CString& s : logModel) b += " «" + Utf8(s) + "»";
-      ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), expression " << i << ": «" << expression
-                    << "» rounding " << rounding << "\n  dialog:" << a << " -> " << Utf8(got) << "\n  model: " << b
-                    << " -> " << Utf8(want);
+    std::string expression;
+    switch (pick(4)) {
+      case 0: expression = term; break;
+      case 1: expression = "(" + term + ")"; break;
+      case 2: expression = "1-(" + term + ")*2"; break;
+      default: expression = "2^(" + term + ")+(" + term + ")"; break;
     }
+    const std::string difference = CompareWithModel(*dlg, *model, expression, 3);
+    if (difference.empty()) continue;
+    ++failures;
+    ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), chain " << i << ": " << difference;
   }
 }
 
