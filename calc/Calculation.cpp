@@ -128,7 +128,6 @@ void CZiffrantDlg::OnCalculate() {
           if (m_nTermKind != 0 && m_nTermKind != 3 && m_nTermAt >= open) m_nTermKind = 0;
           if (m_nTermKind != 0 && m_nTermFrom > open) m_nTermFrom += value.GetLength() - (close - open + 1);
           m_nSplicePos = open;
-          m_nSpliceLen = value.GetLength();
           RewriteAfterSplice();
           scanFrom = open + 8;
         } else {

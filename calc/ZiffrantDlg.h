@@ -99,10 +99,9 @@ public:
   int m_nErrorSelEnd = -1;
   // When set, Operate appends every operation text it receives (tests pin the order).
   std::vector<CString>* m_pOperateLog = nullptr;
-  // Where the last bracket value was put into m_strInput and how long it is; -1 when
-  // RewriteAfterSplice must look at the whole text.
+  // Where the last bracket value was put into m_strInput; -1 when RewriteAfterSplice must look
+  // at the whole text.
   int m_nSplicePos = -1;
-  int m_nSpliceLen = 0;
   // Position of a "+" that a sign change left directly after "(", folded at the next rewrite.
   int m_nPendingPlus = -1;
   // Where the last sign change of a product found the start of its term, so that the next

@@ -66,7 +66,6 @@ TEST_P(CRewriteTest, AtTheSplice) {
   m_dlg->m_strInput = CString(c.before);
   m_dlg->m_nOperations = 10;
   m_dlg->m_nSplicePos = splice;
-  m_dlg->m_nSpliceLen = 2;
   m_dlg->RewriteAfterSplice();
   EXPECT_EQ(Utf8(m_dlg->m_strInput), c.after);
 }
