@@ -147,27 +147,33 @@ struct CRefSide {
   int flag = 0;
 };
 
-// Whether the reference model would take too long for this run.
+unsigned Frac(const LargeValue& v) { return v.m_nFracLen < kCapacity ? v.m_nFracLen : kCapacity; }
+
+// Whether the run would take too long: the reference model multiplies n-fold, divides by
+// repeated subtraction, and like the shifts it builds on moves every cell once per place
+// shifted (so a product costs about its fraction cells times the capacity).
 bool TooSlow(uint8_t op, unsigned shift, const LargeValue& a, const LargeValue& b) {
   const uint64_t da = Digits(a);
   const uint64_t db = Digits(b);
+  const uint64_t shiftCost = 2ull * kCapacity;
   switch (op) {
     case opMulPow10:
     case opDivPow10:
-      // One shift of every cell per repetition.
-      return static_cast<uint64_t>(shift) * 2 * kCapacity > kWorkBound * 5;
+      return shift * shiftCost > kWorkBound * 5;
     case opMultiply:
-      return da * db > kWorkBound;
+      return da * db > kWorkBound || (Frac(a) + Frac(b)) * shiftCost > kWorkBound * 5;
     case opDivide: {
       // Steps: the divisor's integer cells plus its precision; each step works on its length.
       const int64_t precision = b.m_nPrecision > 0 ? b.m_nPrecision : 0;
-      return (static_cast<uint64_t>(precision) + db + da + 1) * (db + 1) * 30 > kWorkBound;
+      const uint64_t steps = static_cast<uint64_t>(precision) + db + da + 1;
+      return steps * (db + 1) * 30 > kWorkBound || (steps + Frac(a) + Frac(b)) * shiftCost > kWorkBound * 5;
     }
     case opPower: {
       const uint64_t n = ExponentCount(b);
       if (n == UINT64_MAX) return false;  // the 2^32 rule: no multiplication at all
-      // The product grows by the base's digits per step; stop near the capacity anyway.
-      return n > 4000 || n * da * da * n / 2 > kWorkBound * 4;
+      // n products (also for the bases 0 and 1), each as long as n times the base and shifted
+      // by its fraction cells.
+      return n > 1000 || n * da > 300;
     }
     default:
       return false;

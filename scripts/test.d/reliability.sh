@@ -12,5 +12,5 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZIFFRANT_SANITI
   -DCMAKE_PROJECT_INCLUDE="$root/tests/reliability/AddToBuild.cmake" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target test_reliability
 echo "=== build-rel-asan: hostile-file tests"
-program=$(find "$build" -type f -perm -u+x -name test_reliability | head -1)
-"$program" --gtest_brief=1
+# Only test_reliability is built here (the others show as not built); each test runs on its own.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -E "_NOT_BUILT$"

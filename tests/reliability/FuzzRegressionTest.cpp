@@ -6,6 +6,7 @@
 #include "calc/CalcTexts.h"
 #include "number/LargeValue.h"
 #include "number/NumberTexts.h"
+#include "tests/number/ReferenceValue.h"
 #include "platform/core/Clipboard.h"
 #include "res/resource.h"
 #include "tests/reliability/ReliabilityFixture.h"
@@ -115,6 +116,49 @@ INSTANTIATE_TEST_SUITE_P(
                       PowerCase{"TwoToTwoToThe32", "2", "4294967296", "1", 1},
                       PowerCase{"ZeroToALongRoundExponent", "0", "1000000000000000000000000000000", "0", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Found by fuzz_large_value: Divide with a negative precision (a caller may give any) whose
+// digit budget ends just inside a long divisor overflowed a signed 64-bit remainder top in the
+// quotient kernel (undefined behaviour, reported by the sanitizer build). The value must be the
+// reference model's, with no report.
+struct DivideCase {
+  const char* name;
+  const char* dividend;
+  const char* divisor;
+  int precision;
+  friend void PrintTo(const DivideCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NegativePrecisionDivide : public ReliabilityTest, public ::testing::WithParamInterface<DivideCase> {};
+
+TEST_P(NegativePrecisionDivide, AgreesWithTheReferenceModel) {
+  const DivideCase& c = GetParam();
+  LargeValue a;
+  a.Parse(CString(c.dividend));
+  LargeValue d;
+  d.Parse(CString(c.divisor));
+  d.m_nPrecision = c.precision;
+  CReferenceValue ra(a);
+  CReferenceValue rd(d);
+  const LargeValue q = a.Divide(d);
+  const CReferenceValue rq = ra.Divide(rd);
+  EXPECT_EQ(q.ToString().Str(), rq.ToString().Str());
+  EXPECT_EQ(q.m_nIntLen, rq.m_nIntLen);
+  EXPECT_EQ(q.m_nFracLen, rq.m_nFracLen);
+  const auto shown = TakeMessages();
+  EXPECT_LE(shown.size(), 1u);
+}
+
+constexpr const char* kLongDivisor =
+    "9999999,99999999999999999999999999999990000000000000000000000000000000000000000000000000000000000000099999"
+    "9999999999999999999999999999901";
+
+INSTANTIATE_TEST_SUITE_P(FoundByFuzzing, NegativePrecisionDivide,
+                         ::testing::Values(DivideCase{"BudgetEndsInsideTheDivisor", "2", kLongDivisor, -127},
+                                           DivideCase{"OneDigitLater", "2", kLongDivisor, -126},
+                                           DivideCase{"BudgetBeforeTheDivisor", "2", kLongDivisor, -1000},
+                                           DivideCase{"ShortDivisor", "2", "7", -127}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Reliability
