@@ -160,5 +160,32 @@ INSTANTIATE_TEST_SUITE_P(FoundByFuzzing, NegativePrecisionDivide,
                                            DivideCase{"ShortDivisor", "2", "7", -127}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Found by fuzz_large_value in the tiny-capacity build: DivPow10 by more places than there are
+// cells, on a value whose lengths run past the arrays (a caller may set any), formed a pointer
+// far past the integer cells (undefined behaviour; clang's bounds check reports it, GCC's does
+// not). The state afterwards must be the reference model's.
+TEST_F(ReliabilityTest, DivPow10BeyondTheCellsOnLengthsPastTheArrays) {
+  constexpr unsigned kCells = LARGEVALUE_CAPACITY;
+  for (const unsigned shift : {kCells + 43, kCells}) {
+    SCOPED_TRACE("shift " + std::to_string(shift));
+    LargeValue v;
+    v.m_nIntLen = kCells + 206;
+    v.m_nFracLen = kCells + 204;
+    v.m_bNegative = 1;
+    v.m_nPrecision = -3264;
+    for (unsigned k = 0; k < kCells; ++k) {
+      v.m_IntDigits[k] = static_cast<unsigned char>((k * 7 + 3) % 10);
+      v.m_FracDigits[k] = static_cast<unsigned char>((k * 3 + 1) % 10);
+    }
+    CReferenceValue r(v);
+    v.DivPow10(shift);
+    r.DivPow10(shift);
+    EXPECT_EQ(v.m_nIntLen, r.m_nIntLen);
+    EXPECT_EQ(v.m_nFracLen, r.m_nFracLen);
+    EXPECT_EQ(v.ToString().Str(), r.ToString().Str());
+  }
+  ExpectNoMessage();
+}
+
 }  // namespace
 }  // namespace Reliability
