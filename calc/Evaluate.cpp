@@ -5,6 +5,7 @@
 // The text is taken apart once into its numbers and operators and each phase is one sweep over
 // them, so the cost grows with the number of operations, while Operate receives exactly the
 // texts, in exactly the order, that cutting the operations out of the text one at a time gives.
+#include <utility>
 #include <vector>
 
 #include "calc/ZiffrantDlg.h"
@@ -60,21 +61,26 @@ CString CZiffrantDlg::Evaluate(CString text) {
   }
   std::vector<COperand> nums;
   std::vector<char> ops;
-  {
-    COperand current;
-    for (int i = pos; i < length; ++i) {
-      const char c = text[i];
-      if (IsOperator(c)) {
-        nums.push_back(current);
-        current = COperand();
-        ops.push_back(c);
-      } else if (c == '~') {
-        current.marked = true;
-      } else {
-        current.text += c;
-      }
+  nums.reserve(static_cast<size_t>(length / 2 + 1));
+  ops.reserve(static_cast<size_t>(length / 2 + 1));
+  auto addNumber = [&](int first, int end) {
+    COperand operand;
+    if (first < end && text[first] == '~') {
+      operand.marked = true;
+      ++first;
     }
-    nums.push_back(current);
+    operand.text = text.Mid(first, end - first);
+    nums.push_back(std::move(operand));
+  };
+  {
+    int first = pos;
+    for (int i = pos; i < length; ++i) {
+      if (!IsOperator(text[i])) continue;
+      addNumber(first, i);
+      ops.push_back(text[i]);
+      first = i + 1;
+    }
+    addNumber(first, length);
   }
   // Index of the nearest "+" or "-" operator left of each operator (-1: none).
   std::vector<int> prevSign(ops.size(), -1);

@@ -1,4 +1,6 @@
 // The syntax check: the rules an expression must meet before it is rewritten and evaluated.
+#include <string>
+
 #include "calc/CalcTexts.h"
 #include "calc/ZiffrantDlg.h"
 #include "platform/core/MessageBox.h"
@@ -13,9 +15,63 @@ bool IsAllowed(char c) {
   return IsDigit(c) || c == ',' || IsOperator(c) || c == '(' || c == ')' || c == ' ' || c == '%';
 }
 
+// Every rule at once in one pass over the text without its blanks: the common case of a valid
+// expression needs no pass per rule. Any doubt sends the text through the rules one by one,
+// which find the first broken rule and report it.
+bool PassesEveryRule(const CString& text) {
+  std::string s;
+  s.reserve(static_cast<size_t>(text.GetLength()));
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char c = text[i];
+    if (!IsAllowed(c)) return false;
+    if (c != ' ') s += c;
+  }
+  const int length = static_cast<int>(s.size());
+  if (length == 0) return true;
+  if (IsNonSign(s[0]) || IsOperator(s[static_cast<size_t>(length - 1)])) return false;
+  int depth = 0;
+  bool comma = false;
+  for (int i = 0; i < length; ++i) {
+    const char c = s[static_cast<size_t>(i)];
+    const char prev = i > 0 ? s[static_cast<size_t>(i - 1)] : '\0';
+    const char next = i + 1 < length ? s[static_cast<size_t>(i + 1)] : '\0';
+    if (c == '(') {
+      ++depth;
+      if (i > 0 && !IsOperator(prev) && prev != '(') return false;                      // rule 6
+      if (i > 1 && IsNonSign(prev) && s[static_cast<size_t>(i - 2)] == '(') return false;  // rule 7
+      if (next != '\0' && (IsNonSign(next) || next == ')')) return false;             // rule 10
+    } else if (c == ')') {
+      if (--depth < 0) return false;                                                   // rule 5
+      if (i > 0 && IsOperator(prev)) return false;                                     // rule 8
+      if (next != '\0' && i > 0 && !IsOperator(next) && next != ')') return false;    // rule 9
+    } else if (c == ',') {
+      if (next != '\0' && !IsDigit(next)) return false;                               // rule 11
+      if (next != '\0' && comma) return false;                                        // rule 14
+      comma = true;
+    } else if (IsOperator(c)) {
+      if (next != '\0' && IsOperator(next)) return false;                             // rule 2
+      if (next != '\0' && !IsDigit(next) && next != ',' && next != '(') return false; // rule 12
+    }
+    if (IsOperator(c) || c == ')') comma = false;
+  }
+  return depth == 0;  // rules 4 and 5
+}
+
 }  // namespace
 
+bool CZiffrantDlg::PassesSyntaxRules(const CString& text) { return PassesEveryRule(text); }
+
 BOOL CZiffrantDlg::CheckSyntax() {
+  CString& s = m_strInput;
+  if (PassesEveryRule(s)) {
+    m_nErrorSelStart = m_nErrorSelEnd = -1;
+    s.Remove(' ');
+    return TRUE;
+  }
+  return CheckSyntaxRuleByRule();
+}
+
+BOOL CZiffrantDlg::CheckSyntaxRuleByRule() {
   m_nErrorSelStart = m_nErrorSelEnd = -1;
   // Marks start..end in the input box (without scrolling) and remembers it for the caller.
   auto select = [this](int start, int end) {

@@ -99,6 +99,10 @@ public:
   int m_nErrorSelEnd = -1;
   // When set, Operate appends every operation text it receives (tests pin the order).
   std::vector<CString>* m_pOperateLog = nullptr;
+  // The syntax rules one at a time, reporting the first broken one (CheckSyntax runs them only
+  // when the one-pass test of PassesSyntaxRules finds a fault); public for the tests.
+  BOOL CheckSyntaxRuleByRule();
+  static bool PassesSyntaxRules(const CString& text);
   // Where the last bracket value was put into m_strInput; -1 when RewriteAfterSplice must look
   // at the whole text.
   int m_nSplicePos = -1;

@@ -98,6 +98,7 @@ bool Calculate(CZiffrantDlg& dlg, const COptions& options, const std::string& ex
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
   COptions options;
   bool optionsDone = false;
   for (int i = 1; i < argc; ++i) {

@@ -1,5 +1,8 @@
 // The syntax rules: which text passes, which message a refusal shows and what it selects.
+#include <random>
+
 #include "calc/CalcTexts.h"
+#include "tests/calc/RandomExpressions.h"
 #include "tests/calc/DialogFixture.h"
 
 namespace {
@@ -98,6 +101,21 @@ TEST_F(CDialogTest, OtherRulesLeaveTheTypedText) {
   EXPECT_EQ(Box(), " 2 (3) ");
   EXPECT_EQ(Utf8(m_dlg->m_strInput), "2(3)");
   EXPECT_EQ(Utf8(m_dlg->m_strHistory), "");
+}
+
+// The one-pass test and the rules one by one agree on which texts pass.
+TEST_F(CDialogTest, OnePassTestAgreesWithTheRules) {
+  std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 3));
+  static const char kAlphabet[] = "0123456789,,+-*/^((()))% %-";
+  for (int i = 0; i < 300000; ++i) {
+    std::string text;
+    const int length = 1 + static_cast<int>(rng() % 12);
+    for (int k = 0; k < length; ++k) text += kAlphabet[rng() % (sizeof kAlphabet - 1)];
+    m_dlg->m_strInput = CString(text.c_str());
+    const bool fast = CZiffrantDlg::PassesSyntaxRules(m_dlg->m_strInput);
+    const bool rules = m_dlg->CheckSyntaxRuleByRule() == TRUE;
+    ASSERT_EQ(fast, rules) << "«" << text << "»";
+  }
 }
 
 }  // namespace
