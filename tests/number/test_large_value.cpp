@@ -904,13 +904,23 @@ TEST(LargeValueRandom, Divide) {
       [](CReferenceValue& a, CReferenceValue& b) { return a.Divide(b); }, false,
       [](const LargeValue& a, const LargeValue& b, const LargeValue& r) {
         if (Text(a) != "1" || Text(b) == "0" || Text(b) == "-0" || b.m_nPrecision < 0) return;
-        // The reciprocal is the expansion cut off: r <= 1/|b| < r + 10^-(digits shown).
+        // The reciprocal is the expansion of 1/D (D = |b| * 10^f, N digits) cut off after
+        // L >= N digits and scaled back: r <= 1/|b| < r + 10^(f - L). With fraction digits
+        // shown, L - f is at least their count t; without, 10^(f - N) bounds the step.
         const mpq_class inverse = 1 / ToRational(Magnitude(Text(b)));
         const mpq_class q = ToRational(Text(r));
+        const long f = static_cast<long>(b.m_nFracLen);
+        mpz_class scale;
+        mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(f));
+        const mpq_class scaled = ToRational(Magnitude(Text(b))) * scale;
+        const long N = static_cast<long>(mpz_class(scaled.get_num() / scaled.get_den()).get_str().size());
+        const long t = static_cast<long>(FractionDigits(Text(r)));
+        const long exponent = t > 0 ? -t : f - N;
         mpz_class unit;
-        mpz_ui_pow_ui(unit.get_mpz_t(), 10, FractionDigits(Text(r)));
+        mpz_ui_pow_ui(unit.get_mpz_t(), 10, static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
+        const mpq_class step = exponent < 0 ? mpq_class(1, unit) : mpq_class(unit, 1);
         ASSERT_LE(q, inverse);
-        ASSERT_LT(inverse, q + mpq_class(1, unit));
+        ASSERT_LT(inverse, q + step);
       },
       [](CRandom& r, LargeValue& a, LargeValue& b) {
         // The receiver is 1 as the system calls it, sometimes something else; the divisor is
@@ -953,8 +963,10 @@ TEST(LargeValueRandom, Power) {
         b = Parsed(std::to_string(n) + (r.Chance(20) ? ",75" : ""));
         if (r.Chance(10)) b.SetNegative(1);
         if (r.Chance(5)) a = Parsed(r.Chance(50) ? "1" : "0");
-        static const char* const kShortBases[] = {"0", "1", "2", "0,5", "1,5", "3", "0,07"};
-        if (longCount) a = Parsed(kShortBases[r.Below(7)]);
+        // (The reference shifts the decimal point one place per repetition, so long counts on
+        // bases with fraction digits stay in the tiny build.)
+        static const char* const kShortBases[] = {"0", "1", "2", "3", "0,5", "1,5", "0,07"};
+        if (longCount) a = Parsed(kShortBases[r.Below(kCapacity <= 100 ? 7 : 4)]);
         if (r.Chance(2)) b = Parsed(r.Chance(50) ? "4294967296" : "123456789012");
       });
 }

@@ -1,0 +1,209 @@
+// bench_large_value: LargeValue side by side with GMP in one run.
+//
+// The peers: mpz_mul, mpz_pow_ui and mpz_tdiv_q of 10^k by the divisor, each followed by
+// mpz_get_str, since our results are decimal digits. The additive operations and the text
+// conversions are measured against one copy of a LargeValue, the floor of the by-value
+// interface. Messages are silenced; overflow cases are timed with their message call.
+
+#include <benchmark/benchmark.h>
+#include <gmp.h>
+
+#include <string>
+#include <vector>
+
+#include "number/LargeValue.h"
+#include "platform/core/MessageBox.h"
+
+namespace {
+
+// Pseudo-random digits, the first one non-zero.
+std::string Digits(size_t count, unsigned seed) {
+  std::string s(count, '0');
+  unsigned x = seed * 2654435761u + 12345u;
+  for (size_t i = 0; i < count; ++i) {
+    x = x * 1103515245u + 12345u;
+    s[i] = static_cast<char>('0' + (x >> 16) % 10);
+  }
+  if (count > 0 && s[0] == '0') s[0] = '7';
+  return s;
+}
+
+LargeValue Parsed(const std::string& text) {
+  LargeValue v;
+  v.Parse(CString(text.c_str()));
+  return v;
+}
+
+void SilenceMessages() {
+  static bool done = false;
+  if (!done) {
+    SetMessageBoxPresenter([](const CString&, UINT) { return IDOK; });
+    done = true;
+  }
+}
+
+// --- The floor: one copy.
+void BM_CopyLargeValue(benchmark::State& state) {
+  const LargeValue a = Parsed(Digits(4950, 1) + "," + Digits(4949, 2));
+  for (auto _ : state) {
+    LargeValue copy(a);
+    benchmark::DoNotOptimize(&copy);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyLargeValue);
+
+// --- Additive operations and text conversion on 9900-digit operands.
+void BM_Add9900(benchmark::State& state) {
+  const LargeValue a = Parsed(Digits(9900, 3));
+  const LargeValue b = Parsed(Digits(9900, 4));
+  for (auto _ : state) {
+    LargeValue r = a.Add(b);
+    benchmark::DoNotOptimize(&r);
+  }
+}
+BENCHMARK(BM_Add9900);
+
+void BM_Subtract9900(benchmark::State& state) {
+  const LargeValue a = Parsed(Digits(9900, 5));
+  const LargeValue b = Parsed(Digits(9900, 6));
+  for (auto _ : state) {
+    LargeValue r = a.Subtract(b);
+    benchmark::DoNotOptimize(&r);
+  }
+}
+BENCHMARK(BM_Subtract9900);
+
+void BM_AddFraction9900(benchmark::State& state) {
+  const LargeValue a = Parsed("0," + Digits(9898, 7));
+  const LargeValue b = Parsed("0," + Digits(9898, 8));
+  for (auto _ : state) {
+    LargeValue r = a.Add(b);
+    benchmark::DoNotOptimize(&r);
+  }
+}
+BENCHMARK(BM_AddFraction9900);
+
+void BM_Parse9900(benchmark::State& state) {
+  const CString text(Digits(4950, 9) + "," + Digits(4949, 10));
+  LargeValue v;
+  for (auto _ : state) {
+    v.Parse(text);
+    benchmark::DoNotOptimize(&v);
+  }
+}
+BENCHMARK(BM_Parse9900);
+
+void BM_ToString9900(benchmark::State& state) {
+  const LargeValue v = Parsed(Digits(4950, 11) + "," + Digits(4949, 12));
+  for (auto _ : state) {
+    CString s = v.ToString();
+    benchmark::DoNotOptimize(s.GetString());
+  }
+}
+BENCHMARK(BM_ToString9900);
+
+// --- Multiplication: digits per operand as the argument.
+void BM_Multiply(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  const LargeValue a = Parsed(Digits(n, 13));
+  const LargeValue b = Parsed(Digits(n, 14));
+  for (auto _ : state) {
+    LargeValue r = a.Multiply(b);
+    benchmark::DoNotOptimize(&r);
+  }
+}
+BENCHMARK(BM_Multiply)->Arg(10)->Arg(100)->Arg(1000)->Arg(4950);
+
+void BM_GmpMultiply(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  mpz_t a, b, c;
+  mpz_inits(a, b, c, nullptr);
+  mpz_set_str(a, Digits(n, 13).c_str(), 10);
+  mpz_set_str(b, Digits(n, 14).c_str(), 10);
+  std::vector<char> text(2 * n + 8);
+  for (auto _ : state) {
+    mpz_mul(c, a, b);
+    mpz_get_str(text.data(), 10, c);
+    benchmark::DoNotOptimize(text.data());
+  }
+  mpz_clears(a, b, c, nullptr);
+}
+BENCHMARK(BM_GmpMultiply)->Arg(10)->Arg(100)->Arg(1000)->Arg(4950);
+
+// --- Powers.
+void BM_Power(benchmark::State& state) {
+  SilenceMessages();
+  const LargeValue base = Parsed("2");
+  const LargeValue exponent = Parsed(std::to_string(state.range(0)));
+  for (auto _ : state) {
+    LargeValue r = base.Power(exponent);
+    benchmark::DoNotOptimize(&r);
+  }
+}
+// 2^32884 and 2^32885 are exact; 2^32886 is the first power of two whose n-fold product
+// overflows (its last step would need 9900 + 1 digits).
+BENCHMARK(BM_Power)->Arg(32884)->Arg(32885)->Arg(32886);
+
+void BM_PowerOfOneHugeExponent(benchmark::State& state) {
+  const LargeValue base = Parsed("1");
+  const LargeValue exponent = Parsed("4000000000");
+  for (auto _ : state) {
+    LargeValue r = base.Power(exponent);
+    benchmark::DoNotOptimize(&r);
+  }
+}
+BENCHMARK(BM_PowerOfOneHugeExponent);
+
+void BM_GmpPower(benchmark::State& state) {
+  mpz_t c;
+  mpz_init(c);
+  std::vector<char> text(10010);
+  for (auto _ : state) {
+    mpz_ui_pow_ui(c, 2, static_cast<unsigned long>(state.range(0)));
+    mpz_get_str(text.data(), 10, c);
+    benchmark::DoNotOptimize(text.data());
+  }
+  mpz_clear(c);
+}
+BENCHMARK(BM_GmpPower)->Arg(32884)->Arg(32885);
+
+// --- Reciprocals: our Divide on 1 with the divisor's m_nPrecision, against GMP's quotient of
+// 10^k by the divisor for the same number k of digits, plus its conversion.
+std::string DivisorText(int digits) { return digits == 1 ? std::string("7") : Digits(static_cast<size_t>(digits), 15); }
+
+void BM_Divide(benchmark::State& state) {
+  const LargeValue one = Parsed("1");
+  LargeValue divisor = Parsed(DivisorText(static_cast<int>(state.range(0))));
+  divisor.m_nPrecision = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    LargeValue r = one.Divide(divisor);
+    benchmark::DoNotOptimize(&r);
+  }
+  state.counters["digits"] = one.Divide(divisor).m_nFracLen;
+}
+BENCHMARK(BM_Divide)->Args({3000, 1000})->Args({1, 1000});
+
+void BM_GmpDivide(benchmark::State& state) {
+  const LargeValue one = Parsed("1");
+  LargeValue divisor = Parsed(DivisorText(static_cast<int>(state.range(0))));
+  divisor.m_nPrecision = static_cast<int>(state.range(1));
+  const unsigned long k = one.Divide(divisor).m_nFracLen;
+  mpz_t p, d, q;
+  mpz_inits(p, d, q, nullptr);
+  mpz_ui_pow_ui(p, 10, k);
+  mpz_set_str(d, DivisorText(static_cast<int>(state.range(0))).c_str(), 10);
+  std::vector<char> text(k + 8);
+  for (auto _ : state) {
+    mpz_tdiv_q(q, p, d);
+    mpz_get_str(text.data(), 10, q);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["digits"] = static_cast<double>(k);
+  mpz_clears(p, d, q, nullptr);
+}
+BENCHMARK(BM_GmpDivide)->Args({3000, 1000})->Args({1, 1000});
+
+}  // namespace
+
+BENCHMARK_MAIN();
