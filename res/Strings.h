@@ -6,9 +6,9 @@
 #include "platform/core/Types.h"
 
 #define ZIFFRANT_VERSION "Ziffrant Версия 1.0"
-#define ZIFFRANT_PUBLISHED "ziffrant.example.org, 2026"
+#define ZIFFRANT_PUBLISHED "Опубликовано в Интернете, 2026"
 #define ZIFFRANT_WEB_TEXT "ziffrant.example.org"
-#define ZIFFRANT_MAIL_TEXT "ziffrant@example.org"
+#define ZIFFRANT_MAIL_TEXT "info@ziffrant.example.org"
 #define ZIFFRANT_AUTHOR1_TEXT "Автор: Команда Ziffrant"
 #define ZIFFRANT_AUTHOR2_TEXT "Автор: Сообщество Ziffrant"
 

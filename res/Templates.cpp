@@ -27,18 +27,19 @@ constexpr CDialogItemTemplate kMainItems[] = {
     {ControlKind::button, IDC_GUIDE, "&?", 85, 161, 18, 14, kFlatButton, 0},
 };
 
-// About box, template 100.
+// About box, template 100: the icon on the left, the name and version with the place and year
+// of publication, then the four texts that open a link, and OK at the bottom right.
 constexpr CDialogItemTemplate kAboutItems[] = {
-    {ControlKind::icon, IDC_STATIC, "", 11, 14, 21, 20, 0, IDR_MAINFRAME},
-    {ControlKind::text, IDC_STATIC, ZIFFRANT_VERSION, 44, 10, 130, 8, SS_NOPREFIX, 0},
-    {ControlKind::text, IDC_STATIC, ZIFFRANT_PUBLISHED, 44, 22, 130, 8, SS_NOPREFIX, 0},
-    {ControlKind::text, IDC_WEB_LINK, ZIFFRANT_WEB_TEXT, 44, 38, 130, 8, SS_NOTIFY | SS_NOPREFIX, 0},
-    {ControlKind::text, IDC_MAIL_LINK, ZIFFRANT_MAIL_TEXT, 44, 50, 130, 8, SS_NOTIFY | SS_NOPREFIX, 0},
-    {ControlKind::text, IDC_AUTHOR1_LINK, ZIFFRANT_AUTHOR1_TEXT, 44, 62, 130, 8,
+    {ControlKind::icon, IDC_STATIC, "", 10, 10, 21, 20, 0, IDR_MAINFRAME},
+    {ControlKind::text, IDC_STATIC, ZIFFRANT_VERSION, 42, 10, 176, 8, SS_NOPREFIX, 0},
+    {ControlKind::text, IDC_STATIC, ZIFFRANT_PUBLISHED, 42, 21, 176, 8, SS_NOPREFIX, 0},
+    {ControlKind::text, IDC_WEB_LINK, ZIFFRANT_WEB_TEXT, 42, 38, 120, 8, SS_NOTIFY | SS_NOPREFIX, 0},
+    {ControlKind::text, IDC_MAIL_LINK, ZIFFRANT_MAIL_TEXT, 42, 49, 120, 8, SS_NOTIFY | SS_NOPREFIX, 0},
+    {ControlKind::text, IDC_AUTHOR1_LINK, ZIFFRANT_AUTHOR1_TEXT, 42, 60, 120, 8,
      SS_NOTIFY | SS_NOPREFIX, 0},
-    {ControlKind::text, IDC_AUTHOR2_LINK, ZIFFRANT_AUTHOR2_TEXT, 44, 74, 130, 8,
+    {ControlKind::text, IDC_AUTHOR2_LINK, ZIFFRANT_AUTHOR2_TEXT, 42, 71, 120, 8,
      SS_NOTIFY | SS_NOPREFIX, 0},
-    {ControlKind::button, IDOK, "OK", 188, 7, 50, 14, kPushButton | BS_DEFPUSHBUTTON, 0},
+    {ControlKind::button, IDOK, "OK", 173, 83, 50, 14, kPushButton | BS_DEFPUSHBUTTON, 0},
 };
 
 // History dialog, template 132 (no caption text).
@@ -67,7 +68,7 @@ constexpr CDialogTemplate kDialogs[] = {
     {IDD_ZIFFRANT_DIALOG, "Ziffrant", IDR_MENU, "MS Sans Serif", 8, 371, 182,
      kDialogStyle | WS_MINIMIZEBOX, WS_EX_APPWINDOW, kMainItems,
      static_cast<int>(std::size(kMainItems))},
-    {IDD_ABOUTBOX, "О программе Ziffrant", 0, "MS Sans Serif", 8, 245, 92, kDialogStyle, 0,
+    {IDD_ABOUTBOX, "О программе Ziffrant", 0, "MS Sans Serif", 8, 230, 104, kDialogStyle, 0,
      kAboutItems, static_cast<int>(std::size(kAboutItems))},
     {IDD_HISTORY, "", 0, "MS Sans Serif", 8, 300, 199, kDialogStyle, 0, kHistoryItems,
      static_cast<int>(std::size(kHistoryItems))},

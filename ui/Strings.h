@@ -19,7 +19,7 @@ inline constexpr const char* kGuidePath = "guide/guide.htm";
 
 // The about box: the product's web page and mail addresses, and its two authors.
 inline constexpr const char* kWebAddress = "https://ziffrant.example.org/";
-inline constexpr const char* kProductMail = "ziffrant@example.org";
+inline constexpr const char* kProductMail = "info@ziffrant.example.org";
 inline constexpr const char* kAuthor1Mail = "team@ziffrant.example.org";
 inline constexpr const char* kAuthor2Mail = "community@ziffrant.example.org";
 inline constexpr const char* kMailScheme = "mailto:";

@@ -311,6 +311,29 @@ private:
   QProgressBar* m_pBar;
 };
 
+// A push button. The style shows the keyboard focus on no push button of its own, so the
+// focused one draws the platform's dotted focus rectangle inside its frame; a flat button
+// shows the focus with its dotted frame instead.
+class CDialogButton : public QPushButton {
+public:
+  CDialogButton(const QString& text, bool flat, QWidget* parent)
+      : QPushButton(text, parent), m_bFlat(flat) {}
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPushButton::paintEvent(event);
+    if (m_bFlat || !hasFocus()) return;
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::ButtonText));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawRect(rect().adjusted(3, 3, -4, -4));
+  }
+
+private:
+  bool m_bFlat;
+};
+
 class CButtonPeer : public CPeerBase {
 public:
   CButtonPeer(CQtDialogWindow& window, int id, QPushButton* button)
@@ -530,7 +553,7 @@ void CQtDialogWindow::BuildControl(const CDialogItemTemplate& item, QWidget*& pr
       break;
     }
     case ControlKind::button: {
-      auto* button = new QPushButton(text, m_pClient);
+      auto* button = new CDialogButton(text, style & BS_FLAT, m_pClient);
       button->setAutoDefault(false);
       if (style & BS_DEFPUSHBUTTON) {
         button->setDefault(true);
@@ -576,6 +599,16 @@ void CQtDialogWindow::BuildControl(const CDialogItemTemplate& item, QWidget*& pr
     case ControlKind::text: {
       auto* label = new CStaticLabel(*this, item.nId, style & SS_NOTIFY, m_pClient);
       const bool noPrefix = style & SS_NOPREFIX;
+      if (style & SS_NOTIFY) {
+        // A text that reacts to a click looks like a link: link colour, underline, hand cursor.
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
+        label->setPalette(palette);
+        QFont font = label->font();
+        font.setUnderline(true);
+        label->setFont(font);
+        label->setCursor(Qt::PointingHandCursor);
+      }
       label->setText(noPrefix ? text : StripMnemonics(text));
       label->setAlignment(((style & SS_CENTER)  ? Qt::AlignHCenter
                            : (style & SS_RIGHT) ? Qt::AlignRight

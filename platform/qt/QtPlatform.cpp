@@ -1,5 +1,6 @@
 #include "platform/qt/QtPlatform.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -27,6 +28,8 @@ int QtMessageBox(const CString& text, UINT type, QWidget* owner) {
       (type & MB_ICONMASK) == MB_ICONSTOP ? QMessageBox::Critical : QMessageBox::Warning;
   QMessageBox box(icon, AppTitle(), ToWidgetText(text), QMessageBox::Ok, owner);
   box.setDefaultButton(QMessageBox::Ok);
+  // The platform's message box shows a plain OK button, without the style's button icon.
+  if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
   box.exec();
   return IDOK;
 }

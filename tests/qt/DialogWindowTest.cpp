@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -133,6 +135,49 @@ TEST_P(TemplateGeometry, TabGoesThroughTheTabStopsInTemplateOrder) {
     }
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(widget, window.Control(expected.front())) << "the chain closes";
+    dialog.EndDialog(IDCANCEL);
+  });
+  dialog.DoModal();
+}
+
+// What a user reads must fit: every caption of a text, button or group box is drawn whole in
+// its control (a text of several lines within its height), and no two controls cover each
+// other, except a group box and the controls inside it.
+TEST_P(TemplateGeometry, TextsFitTheirControlsAndNoControlsOverlap) {
+  const CDialogTemplate* dialogTemplate = FindDialogTemplate(GetParam());
+  CRecordingDlg dialog(GetParam());
+  ExpectDialog(GetParam(), [&](CQtDialogWindow& window) {
+    const QList<QWidget*> widgets = window.Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(widgets.size(), dialogTemplate->nItems);
+    for (int i = 0; i < dialogTemplate->nItems; ++i) {
+      const CDialogItemTemplate& item = dialogTemplate->pItems[i];
+      QWidget* widget = widgets[i];
+      const QString text = StripMnemonics(QString::fromUtf8(item.szText));
+      const QFontMetrics metrics(widget->font());
+      const QString where = QStringLiteral("%1 \"%2\"").arg(item.nId).arg(text);
+      EXPECT_TRUE(window.Client()->rect().contains(widget->geometry())) << where.toStdString();
+      if (auto* label = dynamic_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
+        const QRect needed = metrics.boundingRect(QRect(0, 0, widget->width(), 10000),
+                                                  Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.height(), widget->height()) << where.toStdString();
+        EXPECT_LE(needed.width(), widget->width()) << where.toStdString();
+      } else if (dynamic_cast<QPushButton*>(widget)) {
+        // A little room on each side of the caption, inside the button's frame.
+        EXPECT_LE(metrics.horizontalAdvance(text) + 4, widget->width()) << where.toStdString();
+        EXPECT_LE(metrics.height(), widget->height()) << where.toStdString();
+      } else if (dynamic_cast<QGroupBox*>(widget)) {
+        EXPECT_LE(metrics.horizontalAdvance(text) + 8, widget->width()) << where.toStdString();
+      }
+    }
+    for (int i = 0; i < widgets.size(); ++i)
+      for (int j = i + 1; j < widgets.size(); ++j) {
+        const QRect a = widgets[i]->geometry();
+        const QRect b = widgets[j]->geometry();
+        const bool grouped = (dynamic_cast<QGroupBox*>(widgets[i]) && a.contains(b)) ||
+                             (dynamic_cast<QGroupBox*>(widgets[j]) && b.contains(a));
+        EXPECT_TRUE(grouped || !a.intersects(b))
+            << "items " << i << " and " << j << " of template " << GetParam() << " overlap";
+      }
     dialog.EndDialog(IDCANCEL);
   });
   dialog.DoModal();
@@ -429,6 +474,46 @@ TEST_F(QtDialogTest, OnlyTextsWithTheNotifyStyleDeliverClicks) {
     Key(window.Control(IDOK), Qt::Key_Return);
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+TEST_F(QtDialogTest, TextsThatReactToAClickLookLikeLinks) {
+  CRecordingDlg dialog(IDD_ABOUTBOX);
+  ExpectDialog(IDD_ABOUTBOX, [&](CQtDialogWindow& window) {
+    for (int id : {IDC_WEB_LINK, IDC_MAIL_LINK, IDC_AUTHOR1_LINK, IDC_AUTHOR2_LINK}) {
+      QWidget* link = window.Control(id);
+      ASSERT_NE(link, nullptr) << id;
+      EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor) << id;
+      EXPECT_TRUE(link->font().underline()) << id;
+      EXPECT_EQ(link->palette().color(QPalette::WindowText), link->palette().color(QPalette::Link)) << id;
+    }
+    QLabel* version = LabelWithText(window, "Ziffrant Версия 1.0");
+    ASSERT_NE(version, nullptr);
+    EXPECT_NE(version->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(version->font().underline());
+    dialog.EndDialog(IDOK);
+  });
+  dialog.DoModal();
+}
+
+// The keyboard focus on a push button is visible: the focused button looks different from
+// the same button without the focus, the default button and a plain one alike.
+TEST_F(QtDialogTest, AFocusedPushButtonShowsItsFocus) {
+  CRecordingDlg dialog(IDD_ACCURACY);
+  ExpectDialog(IDD_ACCURACY, [&](CQtDialogWindow& window) {
+    Activate(window);
+    for (int id : {IDOK, IDCANCEL}) {
+      QWidget* button = window.Control(id);
+      window.Control(IDC_VISIBLE_DIGITS)->setFocus();
+      QApplication::processEvents();
+      const QImage without = button->grab().toImage();
+      button->setFocus(Qt::TabFocusReason);
+      QApplication::processEvents();
+      ASSERT_TRUE(button->hasFocus()) << id;
+      EXPECT_NE(button->grab().toImage(), without) << id;
+    }
+    dialog.EndDialog(IDCANCEL);
+  });
+  dialog.DoModal();
 }
 
 TEST_F(QtDialogTest, ADialogEndedDuringItsStartUpIsNeverShown) {

@@ -340,7 +340,7 @@ TEST_F(QtDialogTest, TheAboutBoxAndTheHelpMenuOpenTheirFixedTargets) {
     ASSERT_EQ(links.size(), 4u);
     for (const CShellTarget& link : links) EXPECT_EQ(link.nKind, CShellTarget::url);
     EXPECT_EQ(links[0].strTarget.ToUtf8(), "https://ziffrant.example.org/");
-    EXPECT_EQ(links[1].strTarget.ToUtf8(), "mailto:ziffrant@example.org?subject=how");
+    EXPECT_EQ(links[1].strTarget.ToUtf8(), "mailto:info@ziffrant.example.org?subject=how");
     EXPECT_EQ(links[2].strTarget.ToUtf8().substr(0, 7), "mailto:");
     EXPECT_NE(links[2].strTarget.ToUtf8().find("?subject=how"), std::string::npos);
     EXPECT_NE(links[3].strTarget, links[2].strTarget);

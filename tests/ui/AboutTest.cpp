@@ -13,7 +13,7 @@ TEST_F(About, LinksOpenTheProductPageAndNewMails) {
   auto dlg = StartMain();
   ExpectDialog(IDD_ABOUTBOX, [](CDialog& d) {
     EXPECT_EQ(d.GetDlgItemText(IDC_WEB_LINK).ToUtf8(), "ziffrant.example.org");
-    EXPECT_EQ(d.GetDlgItemText(IDC_MAIL_LINK).ToUtf8(), "ziffrant@example.org");
+    EXPECT_EQ(d.GetDlgItemText(IDC_MAIL_LINK).ToUtf8(), "info@ziffrant.example.org");
     EXPECT_EQ(d.GetDlgItemText(IDC_AUTHOR1_LINK).ToUtf8().rfind("Автор: ", 0), 0u);
     EXPECT_EQ(d.GetDlgItemText(IDC_AUTHOR2_LINK).ToUtf8().rfind("Автор: ", 0), 0u);
     for (int id : {IDC_WEB_LINK, IDC_MAIL_LINK, IDC_AUTHOR1_LINK, IDC_AUTHOR2_LINK})
@@ -28,7 +28,7 @@ TEST_F(About, LinksOpenTheProductPageAndNewMails) {
   ASSERT_EQ(targets.size(), 4u);
   for (const CShellTarget& target : targets) EXPECT_EQ(target.nKind, CShellTarget::url);
   EXPECT_EQ(targets[0].strTarget, "https://ziffrant.example.org/");
-  EXPECT_EQ(targets[1].strTarget, "mailto:ziffrant@example.org?subject=how");
+  EXPECT_EQ(targets[1].strTarget, "mailto:info@ziffrant.example.org?subject=how");
   EXPECT_EQ(targets[2].strTarget, "mailto:team@ziffrant.example.org?subject=how");
   EXPECT_EQ(targets[3].strTarget, "mailto:community@ziffrant.example.org?subject=how");
 }
