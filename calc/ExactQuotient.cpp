@@ -75,18 +75,26 @@ void DivMod(const Limbs& u, const Limbs& v, Limbs& q, Limbs& r) {
       rhat += vTop;
       if (rhat >= kBase) break;
     }
-    // un[j .. j+n] -= qhat * vn
-    std::int64_t borrow = 0;
-    std::uint64_t carry = 0;
+    // un[j .. j+n] -= qhat * vn. The products split into limbs independently of each other; only
+    // the small signed carry runs along the limbs.
+    std::int64_t carry = 0;  // 0, -1 or -2 limbs owed to the next position
+    std::uint64_t owed = 0;  // high limb of the previous product
     for (size_t i = 0; i < n; ++i) {
-      const std::uint64_t p = qhat * vn[i] + carry;
-      carry = p / kBase;
-      std::int64_t t = static_cast<std::int64_t>(un[i + j]) - static_cast<std::int64_t>(p % kBase) - borrow;
-      borrow = t < 0 ? 1 : 0;
-      if (t < 0) t += kBase;
+      const std::uint64_t p = qhat * vn[i];
+      const std::uint64_t high = p / kBase;
+      const std::uint64_t low = p - high * kBase;
+      std::int64_t t = static_cast<std::int64_t>(un[i + j]) - static_cast<std::int64_t>(low) -
+                       static_cast<std::int64_t>(owed) + carry;
+      owed = high;
+      // t lies in (-2 * base, base): bring it into [0, base) without branches.
+      const std::int64_t first = t >> 63;
+      t += static_cast<std::int64_t>(kBase) & first;
+      const std::int64_t second = t >> 63;
+      t += static_cast<std::int64_t>(kBase) & second;
+      carry = first + second;
       un[i + j] = static_cast<std::uint32_t>(t);
     }
-    std::int64_t t = static_cast<std::int64_t>(un[j + n]) - static_cast<std::int64_t>(carry) - borrow;
+    std::int64_t t = static_cast<std::int64_t>(un[j + n]) - static_cast<std::int64_t>(owed) + carry;
     if (t < 0) {
       // qhat was one too large: add the divisor back.
       t += kBase;
@@ -94,9 +102,9 @@ void DivMod(const Limbs& u, const Limbs& v, Limbs& q, Limbs& r) {
       --qhat;
       std::uint64_t c = 0;
       for (size_t i = 0; i < n; ++i) {
-        const std::uint64_t s = static_cast<std::uint64_t>(un[i + j]) + vn[i] + c;
-        un[i + j] = static_cast<std::uint32_t>(s % kBase);
-        c = s / kBase;
+        const std::uint64_t sum = static_cast<std::uint64_t>(un[i + j]) + vn[i] + c;
+        c = sum >= kBase ? 1 : 0;
+        un[i + j] = static_cast<std::uint32_t>(sum - (c ? kBase : 0));
       }
       un[j + n] = static_cast<std::uint32_t>((un[j + n] + c) % kBase);
     } else {
@@ -155,17 +163,21 @@ DecimalDigits RoundedQuotient(const DecimalDigits& a, const DecimalDigits& b, st
   }
   // Digits of q, most significant first, padded to more than `rounding` digits.
   DecimalDigits out;
-  std::vector<unsigned char> reversed;
+  size_t count = 0;
+  if (!q.empty()) {
+    count = static_cast<size_t>(kLimbDigits) * (q.size() - 1);
+    for (std::uint32_t top = q.back(); top > 0; top /= 10) ++count;
+  }
+  const size_t total = std::max(count, static_cast<size_t>(rounding) + 1);
+  out.digits.assign(total, 0);
+  size_t at = total;  // fill from the least significant end
   for (size_t i = 0; i < q.size(); ++i) {
     std::uint32_t limb = q[i];
-    for (int k = 0; k < kLimbDigits; ++k) {
-      reversed.push_back(static_cast<unsigned char>(limb % 10));
+    for (int k = 0; k < kLimbDigits && at > total - count; ++k) {
+      out.digits[--at] = static_cast<unsigned char>(limb % 10);
       limb /= 10;
     }
   }
-  while (!reversed.empty() && reversed.back() == 0) reversed.pop_back();
-  while (reversed.size() < static_cast<size_t>(rounding) + 1) reversed.push_back(0);
-  out.digits.assign(reversed.rbegin(), reversed.rend());
   out.fracLen = rounding;
   return out;
 }

@@ -1,6 +1,7 @@
 // Result formatting: a result text shortened to a digit count, the digits left out written as a
 // power of ten. The digits kept are copied, never rounded.
 #include <cstdint>
+#include <string>
 
 #include "calc/ZiffrantDlg.h"
 
@@ -26,7 +27,8 @@ CString Shorten(const CString& s, UINT digits, const CSuffixes& suffix) {
   const std::uint64_t length = static_cast<std::uint64_t>(s.GetLength());
   if (length <= n) return s;
   const int keep = static_cast<int>(n + 1 < length ? n + 1 : length);
-  const int comma = s.ReverseFind(',');
+  const size_t lastComma = s.Str().rfind(',');
+  const int comma = lastComma == std::string::npos ? -1 : static_cast<int>(lastComma);
   if (comma < 0) {
     const std::uint64_t k = length - (n + 1 < length ? n + 1 : length);
     CString mantissa = s.Left(keep);

@@ -132,13 +132,15 @@ CString CZiffrantDlg::Operate(CString text) {
     negative = true;
   }
   CString operand[2];
+  operand[0].Str().reserve(static_cast<size_t>(text.GetLength()));
+  operand[1].Str().reserve(static_cast<size_t>(text.GetLength()));
   bool comma[2] = {false, false};
   char op = ' ';
   int current = 0;
   for (int i = 0; i < text.GetLength(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
-      operand[current] += c;
+      operand[current].Str().push_back(c);
     } else if (c == ',') {
       if (!comma[current]) operand[current] += c;
       comma[current] = true;

@@ -134,3 +134,52 @@ TEST_F(CDialogTest, LongResultsHaveTheirTrueDigitCounts) {
 }
 
 }  // namespace
+
+#include <gmpxx.h>
+
+#include <random>
+
+#include "calc/ExactQuotient.h"
+#include "tests/calc/RandomExpressions.h"
+
+namespace {
+
+// The quotient kernel against GMP: random magnitudes of up to a few thousand digits, random
+// fraction lengths and roundings.
+TEST(CQuotientKernelTest, RoundedHalfAwayFromZeroLikeGmp) {
+  std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 5));
+  auto digits = [&rng](int n, bool leadingZeros) {
+    DecimalDigits d;
+    for (int i = 0; i < n; ++i) d.digits.push_back(static_cast<unsigned char>(rng() % 10));
+    if (!leadingZeros && !d.digits.empty() && d.digits[0] == 0) d.digits[0] = 1;
+    return d;
+  };
+  auto text = [](const DecimalDigits& d) {
+    std::string s;
+    for (unsigned char c : d.digits) s += static_cast<char>('0' + c);
+    return s.empty() ? std::string("0") : s;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const int big = i % 100 == 0 ? 4000 : 60;
+    DecimalDigits a = digits(1 + static_cast<int>(rng() % big), rng() % 4 == 0);
+    DecimalDigits b = digits(1 + static_cast<int>(rng() % big), rng() % 4 == 0);
+    if (std::all_of(b.digits.begin(), b.digits.end(), [](unsigned char c) { return c == 0; })) b.digits.back() = 7;
+    a.fracLen = static_cast<std::uint32_t>(rng() % (a.digits.size() + 1));
+    b.fracLen = static_cast<std::uint32_t>(rng() % (b.digits.size() + 1));
+    const std::uint32_t rounding = static_cast<std::uint32_t>(rng() % 60);
+    const DecimalDigits q = RoundedQuotient(a, b, rounding);
+    // round(A / 10^fa / (B / 10^fb) * 10^r) = floor((2 A 10^(fb + r) + B 10^fa) / (2 B 10^fa))
+    mpz_class A(text(a), 10), B(text(b), 10), p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, b.fracLen + rounding);
+    mpz_class num = A * p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, a.fracLen);
+    mpz_class den = B * p;
+    mpz_class expected = (2 * num + den) / (2 * den);
+    ASSERT_EQ(q.fracLen, rounding);
+    ASSERT_EQ(mpz_class(text(q), 10), expected) << text(a) << " / " << text(b) << " fa " << a.fracLen << " fb "
+                                                << b.fracLen << " r " << rounding;
+    ASSERT_TRUE(q.digits.size() == rounding + 1 || q.digits[0] != 0);
+  }
+}
+
+}  // namespace
