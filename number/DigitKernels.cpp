@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace DigitKernels {
 
 namespace {
@@ -36,10 +40,10 @@ void Schoolbook(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Li
   std::uint64_t* acc = ScratchColumns(n).data();
   std::memset(acc, 0, n * sizeof(std::uint64_t));
   for (std::size_t j = 0; j < nb; ++j) {
-    const std::uint64_t bj = b[j];
+    const std::uint32_t bj = b[j];
     if (bj == 0) continue;
     std::uint64_t* row = acc + j;
-    for (std::size_t i = 0; i < na; ++i) row[i] += a[i] * bj;
+    for (std::size_t i = 0; i < na; ++i) row[i] += static_cast<std::uint64_t>(a[i]) * bj;
   }
   std::uint64_t carry = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -55,10 +59,10 @@ void SchoolbookSquare(const Limb* a, std::size_t n, Limb* out) {
   // Off-diagonal products once, doubled afterwards; a column then holds fewer than n products
   // below 2 * 10^16.
   for (std::size_t j = 0; j < n; ++j) {
-    const std::uint64_t aj = a[j];
+    const std::uint32_t aj = a[j];
     if (aj == 0) continue;
     std::uint64_t* row = acc + j;
-    for (std::size_t i = j + 1; i < n; ++i) row[i] += a[i] * aj;
+    for (std::size_t i = j + 1; i < n; ++i) row[i] += static_cast<std::uint64_t>(a[i]) * aj;
   }
   for (std::size_t i = 0; i < 2 * n; ++i) acc[i] *= 2;
   for (std::size_t i = 0; i < n; ++i) acc[2 * i] += static_cast<std::uint64_t>(a[i]) * a[i];
@@ -162,6 +166,52 @@ void KaratsubaSquare(const Limb* a, std::size_t n, Limb* out, Limb* scratch) {
   SubtractInPlace(z1, 2 * h + 2, out, 2 * m);
   SubtractInPlace(z1, 2 * h + 2, out + 2 * m, 2 * h);
   AddInPlace(out + m, 2 * n - m, z1, 2 * h + 2);
+}
+
+// row[j] -= q * d[j] (or += with add) for j < n, in 64-bit wrap-around arithmetic; every d[j]
+// and q are below 2^32, so each product is one unsigned 32 x 32 -> 64 bit multiplication.
+void RowScalar(std::uint64_t* row, const std::uint64_t* d, std::size_t n, std::uint32_t q, bool add) {
+  if (add) {
+    for (std::size_t j = 0; j < n; ++j) row[j] += q * d[j];
+  } else {
+    for (std::size_t j = 0; j < n; ++j) row[j] -= q * d[j];
+  }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void RowAvx2(std::uint64_t* row, const std::uint64_t* d, std::size_t n,
+                                             std::uint32_t q, bool add) {
+  const __m256i vq = _mm256_set1_epi64x(static_cast<long long>(q));
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    const __m256i product = _mm256_mul_epu32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + j)), vq);
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + j),
+                        add ? _mm256_add_epi64(r, product) : _mm256_sub_epi64(r, product));
+  }
+  RowScalar(row + j, d + j, n - j, q, add);
+}
+
+void RowSse2(std::uint64_t* row, const std::uint64_t* d, std::size_t n, std::uint32_t q, bool add) {
+  const __m128i vq = _mm_set1_epi64x(static_cast<long long>(q));
+  std::size_t j = 0;
+  for (; j + 2 <= n; j += 2) {
+    const __m128i product = _mm_mul_epu32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j)), vq);
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), add ? _mm_add_epi64(r, product) : _mm_sub_epi64(r, product));
+  }
+  RowScalar(row + j, d + j, n - j, q, add);
+}
+#endif
+
+void Row(std::uint64_t* row, const std::uint64_t* d, std::size_t n, std::uint32_t q, bool add) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) RowAvx2(row, d, n, q, add);
+  else RowSse2(row, d, n, q, add);
+#else
+  RowScalar(row, d, n, q, add);
+#endif
 }
 
 // Signed floor division by the limb base, for the carries of the long division.
@@ -321,6 +371,7 @@ bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q) {
   std::vector<std::int64_t> r(nu + 3, 0);
   r[nu - 1] = kPow10[exponent % kLimbDigits];
   std::vector<std::int64_t> digits(nq, 0);
+  const std::vector<std::uint64_t> wide(divisor.begin(), divisor.end());
   const double base = static_cast<double>(kBase);
   double top = static_cast<double>(divisor[nd - 1]) * base + static_cast<double>(divisor[nd - 2]);
   if (nd >= 3) top += static_cast<double>(divisor[nd - 3]) / base;
@@ -346,9 +397,10 @@ bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q) {
     // absorb that (quotient limbs may be -1 or reach the base meanwhile).
     const std::int64_t qk = static_cast<std::int64_t>(value / top + (value >= 0 ? 0.0 : -1.0));
     digits[k] = qk;
+    // The row in unsigned arithmetic, the same bits as signed two's complement.
     if (qk != 0) {
-      std::int64_t* row = r.data() + k;
-      for (std::size_t j = 0; j < nd; ++j) row[j] -= qk * static_cast<std::int64_t>(divisor[j]);
+      std::uint64_t* row = reinterpret_cast<std::uint64_t*>(r.data() + k);
+      Row(row, wide.data(), nd, static_cast<std::uint32_t>(qk > 0 ? qk : -qk), qk < 0);
     }
   }
   carryRange(0, nu + 2);

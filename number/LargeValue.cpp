@@ -275,10 +275,11 @@ LargeValue LargeValue::Add(LargeValue other) const {
     const uint64_t y = __builtin_bswap64(Load(other.m_FracDigits + k - 8));
     Store(result.m_FracDigits + k - 8, __builtin_bswap64(AddDigitWords(x, y, carry)));
   }
-  for (; k-- > 0;) {
-    unsigned s = m_FracDigits[k] + other.m_FracDigits[k] + carry;
+  // The head: fewer than eight cells are left.
+  for (unsigned h = static_cast<unsigned>(k & 7); h-- > 0;) {
+    unsigned s = m_FracDigits[h] + other.m_FracDigits[h] + carry;
     carry = s > 9 ? 1 : 0;
-    result.m_FracDigits[k] = static_cast<unsigned char>(s - 10 * carry);
+    result.m_FracDigits[h] = static_cast<unsigned char>(s - 10 * carry);
   }
   // Zero digits at the end of the sum's fraction are dropped.
   uint64_t fracEnd = F;
@@ -336,10 +337,10 @@ LargeValue LargeValue::Subtract(LargeValue other) const {
     const uint64_t y = __builtin_bswap64(Load(B.m_FracDigits + k - 8));
     Store(result.m_FracDigits + k - 8, __builtin_bswap64(SubtractDigitWords(x, y, borrow)));
   }
-  for (; k-- > 0;) {
-    int d = A.m_FracDigits[k] - B.m_FracDigits[k] - static_cast<int>(borrow);
+  for (unsigned h = static_cast<unsigned>(k & 7); h-- > 0;) {
+    int d = A.m_FracDigits[h] - B.m_FracDigits[h] - static_cast<int>(borrow);
     borrow = d < 0 ? 1 : 0;
-    result.m_FracDigits[k] = static_cast<unsigned char>(d + 10 * static_cast<int>(borrow));
+    result.m_FracDigits[h] = static_cast<unsigned char>(d + 10 * static_cast<int>(borrow));
   }
   const uint64_t intCells = Clamp(I);
   uint64_t j = 0;
