@@ -7,15 +7,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-build=$root/build
+build=${ZIFFRANT_VALGRIND_BUILD:-$root/build}
 iterations=${ZIFFRANT_VALGRIND_ITERATIONS:-200}
-logs=$root/build/valgrind
+logs=$build/valgrind
 mkdir -p "$logs"
 
 programs=()
 while IFS= read -r p; do programs+=("$p"); done < <(
   find "$build/tests" -type f -perm -u+x -name 'test_*' ! -name 'test_platform_qt' ! -path '*/e2e/*' ! -path '*/qt/*' | sort)
-if [ ! -x "$build/tests/reliability/test_reliability" ]; then
+if ! printf '%s\n' "${programs[@]}" | grep -q '/test_reliability$'; then
   echo "=== build-rel-tests: test_reliability for valgrind"
   cmake -S "$root" -B "$root/build-rel-tests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIFFRANT_BUILD_GUI=OFF \
     -DCMAKE_PROJECT_INCLUDE="$root/tests/reliability/AddToBuild.cmake" >/dev/null
@@ -24,13 +24,14 @@ if [ ! -x "$build/tests/reliability/test_reliability" ]; then
 fi
 
 run_one() {
-  local program=$1 logs=$2 iterations=$3
+  local program=$1 logs=$2 iterations=$3 supp=$4
   local name extra=()
   name=$(basename "$program")
   # test_reliability has its own operator new (it watches allocation sizes); valgrind replaces
   # that one but not the deletes that pair with it, so mismatched frees are not reported there.
   [ "$name" = test_reliability ] && extra=(--show-mismatched-frees=no)
   if ZIFFRANT_ITERATIONS=$iterations valgrind --tool=memcheck --error-exitcode=99 --leak-check=full "${extra[@]}" \
+      --suppressions="$supp" \
       --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect --trace-children=yes \
       --log-file="$logs/$name.%p.log" "$program" --gtest_brief=1 >"$logs/$name.out" 2>&1; then
     echo "=== valgrind $name: no errors"
@@ -44,4 +45,5 @@ run_one() {
 export -f run_one
 echo "=== valgrind memcheck: ${#programs[@]} programs"
 rm -f "$logs"/*.log
-printf '%s\n' "${programs[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$logs" "$iterations"
+printf '%s\n' "${programs[@]}" |
+  xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$logs" "$iterations" "$root/scripts/test.d/valgrind.supp"
