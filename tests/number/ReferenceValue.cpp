@@ -58,10 +58,15 @@ CReferenceValue::CReferenceValue(const LargeValue& v)
       m_nIntLen(v.m_nIntLen),
       m_nFracLen(v.m_nFracLen),
       m_nPrecision(v.m_nPrecision) {
-  for (std::uint64_t k = 0; k < kCapacity; ++k) {
-    SetInt(k, v.m_IntDigits[k]);
-    SetFrac(k, v.m_FracDigits[k]);
-  }
+  // Stored up to the last non-zero cell of each array.
+  unsigned high = static_cast<unsigned>(kCapacity);
+  while (high > 0 && v.m_IntDigits[high - 1] == 0) --high;
+  std::memcpy(m_int, v.m_IntDigits, high);
+  m_nIntHigh = high;
+  high = static_cast<unsigned>(kCapacity);
+  while (high > 0 && v.m_FracDigits[high - 1] == 0) --high;
+  std::memcpy(m_frac, v.m_FracDigits, high);
+  m_nFracHigh = high;
 }
 
 void CReferenceValue::CopyTo(LargeValue& v) const {
@@ -75,6 +80,14 @@ void CReferenceValue::CopyTo(LargeValue& v) const {
     v.m_IntDigits[k] = Int(k);
     v.m_FracDigits[k] = Frac(k);
   }
+}
+
+bool CReferenceValue::SameCells(const LargeValue& v) const {
+  static const unsigned char kZeros[LARGEVALUE_CAPACITY] = {};
+  return std::memcmp(v.m_IntDigits, m_int, m_nIntHigh) == 0 &&
+         std::memcmp(v.m_IntDigits + m_nIntHigh, kZeros, kCapacity - m_nIntHigh) == 0 &&
+         std::memcmp(v.m_FracDigits, m_frac, m_nFracHigh) == 0 &&
+         std::memcmp(v.m_FracDigits + m_nFracHigh, kZeros, kCapacity - m_nFracHigh) == 0;
 }
 
 void CReferenceValue::Assign(CReferenceValue v) {

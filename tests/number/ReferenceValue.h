@@ -31,6 +31,8 @@ public:
   // Full state of a LargeValue, and back.
   explicit CReferenceValue(const LargeValue& v);
   void CopyTo(LargeValue& v) const;
+  // Whether every digit cell of v equals this value's (all LARGEVALUE_CAPACITY of each array).
+  bool SameCells(const LargeValue& v) const;
 
   unsigned char Int(std::uint64_t k) const { return k < m_nIntHigh ? m_int[k] : 0; }
   unsigned char Frac(std::uint64_t k) const { return k < m_nFracHigh ? m_frac[k] : 0; }

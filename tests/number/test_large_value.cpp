@@ -15,6 +15,7 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -91,13 +92,16 @@ size_t FractionDigits(const std::string& text) {
     return ::testing::AssertionFailure() << "m_nFracLen " << fast.m_nFracLen << " vs reference " << ref.m_nFracLen;
   if (fast.m_bNegative != ref.m_bNegative)
     return ::testing::AssertionFailure() << "m_bNegative " << fast.m_bNegative << " vs reference " << ref.m_bNegative;
-  for (unsigned k = 0; k < kCapacity; ++k) {
-    if (fast.m_IntDigits[k] != ref.Int(k))
-      return ::testing::AssertionFailure() << "integer cell " << k << ": " << int(fast.m_IntDigits[k])
-                                           << " vs reference " << int(ref.Int(k));
-    if (fast.m_FracDigits[k] != ref.Frac(k))
-      return ::testing::AssertionFailure() << "fraction cell " << k << ": " << int(fast.m_FracDigits[k])
-                                           << " vs reference " << int(ref.Frac(k));
+  // The cells in bulk; the first difference is looked up only when there is one.
+  if (!ref.SameCells(fast)) {
+    for (unsigned k = 0; k < kCapacity; ++k) {
+      if (fast.m_IntDigits[k] != ref.Int(k))
+        return ::testing::AssertionFailure() << "integer cell " << k << ": " << int(fast.m_IntDigits[k])
+                                             << " vs reference " << int(ref.Int(k));
+      if (fast.m_FracDigits[k] != ref.Frac(k))
+        return ::testing::AssertionFailure() << "fraction cell " << k << ": " << int(fast.m_FracDigits[k])
+                                             << " vs reference " << int(ref.Frac(k));
+    }
   }
   if (texts) {
     if (!(fast.m_strValue == ref.m_strValue))
@@ -861,6 +865,21 @@ TEST(LargeValueRandom, Multiply) {
       [](CReferenceValue& a, CReferenceValue& b) { return a.Multiply(b); }, false,
       [](const LargeValue& a, const LargeValue& b, const LargeValue& r) {
         ASSERT_EQ(ToRational(Text(r)), ToRational(Magnitude(Text(a))) * ToRational(Magnitude(Text(b))));
+      },
+      [](CRandom& r, LargeValue& a, LargeValue& b) {
+        // The reference shifts every row one place per repetition, so a long digit string
+        // gets a multiplier of at most eight digits (the long products are in the tables,
+        // against GMP). Near the limit the pair meets the capacity test from both sides.
+        const unsigned long lengthA = static_cast<unsigned long>(a.m_nIntLen) + a.m_nFracLen;
+        const unsigned long lengthB = static_cast<unsigned long>(b.m_nIntLen) + b.m_nFracLen;
+        const unsigned long longer = std::max(lengthA, lengthB);
+        if (kCapacity > 100 && std::min(lengthA, lengthB) > 8 && longer > 200) {
+          LargeValue& shorter = lengthA < lengthB ? a : b;
+          if (r.Chance(50) && longer + 8 >= kLimit && longer <= kLimit)
+            shorter = Parsed(std::string(kLimit - longer + r.Below(2), '9'));
+          else
+            shorter = Parsed(std::to_string(r.Below(100000000)));
+        }
       });
 }
 
