@@ -440,14 +440,15 @@ std::vector<ArithmeticCase> ArithmeticCases() {
   // Powers of two at the limit. Each multiplication of the n-fold product needs the digit
   // strings of the running product and of the base to fit the limit together, so 2^n is exact
   // while 2^(n-1) has at most LIMIT - 1 digits; the next power is the first overflow.
-  unsigned m = 0;
-  mpz_class p = 1;
-  while (true) {
-    mpz_class next = p * 2;
-    if (next.get_str().size() > kLimit - 1) break;
-    p = next;
-    ++m;
-  }
+  auto digitsOfPowerOfTwo = [](unsigned e) {
+    mpz_class x;
+    mpz_ui_pow_ui(x.get_mpz_t(), 2, e);
+    return x.get_str().size();
+  };
+  unsigned m = static_cast<unsigned>((kLimit - 1) * 3.3219280948873622) + 2;
+  while (digitsOfPowerOfTwo(m) > kLimit - 1) --m;
+  mpz_class p;
+  mpz_ui_pow_ui(p.get_mpz_t(), 2, m);
   v.push_back({Op::Power, "2", std::to_string(m + 1), 50, mpz_class(p * 2).get_str(), -1, 0, 0, 0});
   v.push_back({Op::Power, "2", std::to_string(m + 2), 50, "1", 1, 0, 1, 0});
   v.push_back({Op::Power, "2", std::to_string(m + 3), 50, "1", 1, 0, 1, 0});
