@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -87,7 +88,15 @@ CClipboardBackend QtClipboard() {
           [] { return FromWidgetText(QGuiApplication::clipboard()->text()); }};
 }
 
+bool LoadPlatformTranslation(QTranslator& translator, const QLocale& locale) {
+  return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
 CQtPlatform::CQtPlatform() {
+  // The platform speaks the desktop's language, as the original platform's own dialogs do.
+  if (LoadPlatformTranslation(m_translator, QLocale::system()))
+    m_bTranslated = QCoreApplication::installTranslator(&m_translator);
   QApplication::setWindowIcon(IconFromResource(IDR_MAINFRAME));
   m_pPreviousHost = SetModalHost(&m_host);
   m_previousMessageBox = SetMessageBoxPresenter(
@@ -104,4 +113,5 @@ CQtPlatform::~CQtPlatform() {
   SetClipboardBackend(m_previousClipboard);
   SetMessageBoxPresenter(m_previousMessageBox);
   SetModalHost(m_pPreviousHost);
+  if (m_bTranslated) QCoreApplication::removeTranslator(&m_translator);
 }

@@ -7,6 +7,8 @@
 #include "platform/core/FileDialog.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Shell.h"
+#include <QLocale>
+#include <QTranslator>
 #include <QUrl>
 
 #include "platform/qt/QtDialog.h"
@@ -22,12 +24,19 @@ public:
 
 private:
   CQtModalHost m_host;
+  QTranslator m_translator;
+  bool m_bTranslated = false;
   CModalHost* m_pPreviousHost;
   MessageBoxPresenter m_previousMessageBox;
   CClipboardBackend m_previousClipboard;
   FileDialogPresenter m_previousFileDialog;
   ShellPresenter m_previousShell;
 };
+
+// The platform's own texts (file dialogs, the buttons of message boxes, an edit box's context
+// menu) in the language of this locale, from Qt's translations; false (and nothing loaded) if
+// there are none for it. The program's own texts are not touched.
+bool LoadPlatformTranslation(QTranslator& translator, const QLocale& locale);
 
 // The presenters one by one (tests install some of them and script the others).
 int QtMessageBox(const CString& text, UINT type, QWidget* owner);

@@ -152,3 +152,19 @@ TEST_F(QtDialogTest, TheMainWindowSetsItsIconsAndHasNoSystemMenuToExtend) {
   });
   dialog.DoModal();
 }
+
+// The platform's own dialogs follow the desktop's language; a locale without Qt translations
+// (the tests' own "C") loads nothing and leaves them in English.
+TEST(PlatformTranslation, TheFileDialogSpeaksTheDesktopsLanguage) {
+  const QString english = QStringLiteral("Save As");
+  QTranslator none;
+  EXPECT_FALSE(LoadPlatformTranslation(none, QLocale::c()));
+  QTranslator russian;
+  ASSERT_TRUE(LoadPlatformTranslation(russian, QLocale(QLocale::Russian, QLocale::Russia)))
+      << "Qt's Russian translations are missing (scripts/install-deps.sh installs them)";
+  ASSERT_TRUE(QCoreApplication::installTranslator(&russian));
+  const QString translated = QCoreApplication::translate("QFileDialog", "Save As");
+  QCoreApplication::removeTranslator(&russian);
+  EXPECT_NE(translated, english);
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), english);
+}
