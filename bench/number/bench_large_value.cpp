@@ -141,8 +141,8 @@ void BM_Power(benchmark::State& state) {
     benchmark::DoNotOptimize(&r);
   }
 }
-// 2^32884 and 2^32885 are exact; 2^32886 is the first power of two whose n-fold product
-// overflows (its last step would need 9900 + 1 digits).
+// 2^32884 is exact (9900 digits); 2^32885 is the first power of two whose n-fold product
+// overflows (its last step would need 9900 + 1 digits); 2^32886 overflows too.
 BENCHMARK(BM_Power)->Arg(32884)->Arg(32885)->Arg(32886);
 
 void BM_PowerOfOneHugeExponent(benchmark::State& state) {
@@ -166,7 +166,7 @@ void BM_GmpPower(benchmark::State& state) {
   }
   mpz_clear(c);
 }
-BENCHMARK(BM_GmpPower)->Arg(32884)->Arg(32885);
+BENCHMARK(BM_GmpPower)->Arg(32884);
 
 // --- Reciprocals: our Divide on 1 with the divisor's m_nPrecision, against GMP's quotient of
 // 10^k by the divisor for the same number k of digits, plus its conversion.
