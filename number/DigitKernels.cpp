@@ -283,11 +283,6 @@ std::size_t DecimalDigits(const Limb* limbs, std::size_t count) {
 }
 
 void Multiply(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
-  na = std::min(na, Trimmed(a, na) + 0);
-  if (na < nb) {
-    std::swap(a, b);
-    std::swap(na, nb);
-  }
   // Zero limbs at the top cost nothing: the product's top limbs are zero then.
   const std::size_t total = na + nb;
   const std::size_t ta = Trimmed(a, na);

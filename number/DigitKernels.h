@@ -39,8 +39,8 @@ void Multiply(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb
 // out = a * a, 2 * na limbs in out; out must not overlap a.
 void Square(const Limb* a, std::size_t na, Limb* out);
 
-// a = a * m for a small factor m (m < 2^32 / 10^8 ... any m < 10^8 is safe); returns the carry
-// limb that would follow a[n - 1] (the caller stores it or checks it for zero).
+// a = a * m for any 32-bit factor m; returns the carry that would follow a[n - 1] (below
+// 2^32 / 10^8 * 10^8, so one limb when m < 10^8; the caller stores it or checks it for zero).
 Limb MultiplySmall(Limb* a, std::size_t n, std::uint32_t m);
 
 // The reciprocal's digits: q = floor(10^e / d) and whether 10^e is a multiple of d.

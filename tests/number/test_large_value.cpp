@@ -508,6 +508,27 @@ TEST(LargeValueCompare, StoredOrder) {
   }
 }
 
+TEST(LargeValueMultiply, LongProductsAgainstGmp) {
+  // Balanced and unbalanced long products (the split into balanced pieces, the squaring-free
+  // recursion), with fraction digits and leading zeros, against GMP's value.
+  const double shapes[][2] = {{0.5, 0.5}, {0.6, 0.3}, {0.9, 0.05}, {0.45, 0.44}, {0.7, 0.21}, {0.33, 0.32}};
+  unsigned seed = 1;
+  for (const auto& shape : shapes) {
+    const size_t la = static_cast<size_t>(shape[0] * kLimit);
+    const size_t lb = static_cast<size_t>(shape[1] * kLimit);
+    std::string a;
+    std::string b;
+    for (size_t i = 0; i < la; ++i) a += static_cast<char>('0' + (seed = seed * 1103515245u + 12345u) % 10);
+    for (size_t i = 0; i < lb; ++i) b += static_cast<char>('0' + (seed = seed * 1103515245u + 12345u) % 10);
+    a[0] = '9';
+    b.insert(b.size() / 3, ",");
+    CMessageRecorder recorder;
+    const LargeValue r = Parsed(a).Multiply(Parsed(b));
+    EXPECT_EQ(recorder.Total(), 0);
+    EXPECT_EQ(ToRational(Text(r)), ToRational(a) * ToRational(b)) << la << " x " << lb;
+  }
+}
+
 TEST(LargeValueDivide, DigitBudgetAndDigits) {
   // The long division ends after N + P + 1 non-zero digits; zeros do not count; no digit
   // exceeds 9. Divisors 2..200 with two budgets.
