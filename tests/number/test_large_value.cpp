@@ -564,6 +564,42 @@ TEST(LargeValueDivide, DigitBudgetAndDigits) {
   }
 }
 
+TEST(LargeValueDivide, LongDivisorsAgainstGmp) {
+  // Divisors of many limbs and quotients of many rows (the long division's running remainder is
+  // carried in several stages): the digits are those of floor(10^L / D), and there are exactly
+  // N + P + 1 non-zero ones.
+  const unsigned shapes[][2] = {{kCapacity / 30 + 2, kCapacity / 5}, {kCapacity * 3 / 10, kCapacity / 10},
+                                {kCapacity / 8, kCapacity / 3}, {9, kCapacity / 2}, {17, kCapacity / 2}};
+  unsigned seed = 7;
+  for (const auto& shape : shapes) {
+    // Shapes whose quotient might not fit the fraction cells (small capacities) are left out.
+    if (shape[0] + (shape[0] + shape[1] + 1) * 1.25 + 8 > kCapacity) continue;
+    std::string text;
+    for (unsigned i = 0; i < shape[0]; ++i) text += static_cast<char>('0' + (seed = seed * 1103515245u + 12345u) % 10);
+    text[0] = '3';
+    LargeValue divisor = Parsed(text);
+    divisor.m_nPrecision = static_cast<int>(shape[1]);
+    CMessageRecorder recorder;
+    const LargeValue r = Parsed("1").Divide(divisor);
+    ASSERT_EQ(recorder.Total(), 0) << shape[0] << " digits, precision " << shape[1];
+    const unsigned length = r.m_nFracLen;
+    mpz_class pow;
+    mpz_ui_pow_ui(pow.get_mpz_t(), 10, length);
+    const mpz_class d(text, 10);
+    std::string expected = mpz_class(pow / d).get_str();
+    expected = std::string(length - expected.size(), '0') + expected;
+    std::string digits;
+    size_t nonZero = 0;
+    for (unsigned k = 0; k < length; ++k) {
+      digits += static_cast<char>('0' + r.m_FracDigits[k]);
+      if (r.m_FracDigits[k] != 0) ++nonZero;
+    }
+    EXPECT_EQ(digits, expected) << shape[0] << " digits, precision " << shape[1];
+    EXPECT_EQ(nonZero, static_cast<size_t>(shape[0]) + shape[1] + 1);
+    EXPECT_NE(r.m_FracDigits[length - 1], 0);
+  }
+}
+
 TEST(LargeValueSafety, LengthsPastTheArrays) {
   // Whatever lengths and precision a caller gives, nothing touches a cell outside the arrays
   // (the sanitizer build checks this); cells past the arrays count as 0.
