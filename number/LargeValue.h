@@ -46,9 +46,15 @@ public:
   LargeValue Multiply(LargeValue other) const;
   void MulPow10(unsigned n);
   void DivPow10(unsigned n);
+  // The reciprocal of |divisor| (called on a value holding 1). When the quotient would need
+  // more fraction cells than the capacity, the overflow is shown and counted and the result is
+  // 0. A zero divisor (refused by the callers) gives 0 without a message.
   LargeValue Divide(LargeValue divisor) const;
   int IsLessOrEqual(LargeValue other) const;
   int IsGreaterOrEqual(LargeValue other) const;
+  // The receiver to the integer part of exponent. Stops at the first overflow: one message,
+  // counted, result 1. An integer part of 2^32 or more gives 0 for the base 0, 1 for the
+  // base 1 and an overflow for any other base.
   LargeValue Power(LargeValue exponent) const;
 
   // Capacity overflow signal: every routine that shows the overflow message also counts it
