@@ -206,7 +206,8 @@ void RowSse2(std::uint64_t* row, const std::uint64_t* d, std::size_t n, std::uin
 
 void Row(std::uint64_t* row, const std::uint64_t* d, std::size_t n, std::uint32_t q, bool add) {
 #if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  // Initialised on first use; the explicit init makes this safe even before constructors ran.
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
   if (avx2) RowAvx2(row, d, n, q, add);
   else RowSse2(row, d, n, q, add);
 #else
