@@ -1,6 +1,8 @@
 // The "=" command: check, evaluate bracket by bracket, format, record in the history, show the
 // result and put it on the clipboard.
 #include <algorithm>
+#include <cstddef>
+#include <string>
 
 #include "calc/CalcTexts.h"
 #include "calc/ZiffrantDlg.h"
@@ -106,12 +108,29 @@ void CZiffrantDlg::OnCalculate() {
       // No "(" stands right of scanFrom: brackets are taken from the right, and the rewriting
       // inserts its own only a few places right of the last splice.
       int scanFrom = m_strInput.GetLength() - 1;
+      // The text right of the last splice holds no "(" and the rewriting looks only a few places
+      // right of a splice, so most of it waits here, reversed, and a splice moves only the text
+      // near it. It comes back as far as the next pass needs: up to the ")" that closes the
+      // bracket taken and a few characters beyond.
+      std::string finished;
+      auto pullBack = [&](size_t count) {
+        std::string& text = m_strInput.Str();
+        count = std::min(count, finished.size());
+        text.append(finished.rbegin(), finished.rbegin() + static_cast<std::ptrdiff_t>(count));
+        finished.resize(finished.size() - count);
+      };
       while (m_nOperations > 1 && !m_bCalcFailed) {
         int open = std::min(scanFrom, m_strInput.GetLength() - 1);
         while (open >= 0 && m_strInput[open] != '(') --open;
         if (open >= 0) {
           ++m_nOperations;
-          const int close = m_strInput.Find(')', open);
+          int close = m_strInput.Find(')', open);
+          while (close < 0 && !finished.empty()) {
+            const int from = m_strInput.GetLength();
+            pullBack(64);
+            close = m_strInput.Find(')', from);
+          }
+          if (m_strInput.GetLength() < close + 8) pullBack(static_cast<size_t>(close + 8 - m_strInput.GetLength()));
           const CString inner = m_strInput.Mid(open + 1, close - open - 1);
           m_strInput.Delete(open, close - open + 1);
           CString value = Evaluate(inner);
@@ -130,13 +149,23 @@ void CZiffrantDlg::OnCalculate() {
           m_nSplicePos = open;
           RewriteAfterSplice();
           scanFrom = open + 8;
+          const int keep = open + 16;
+          std::string& text = m_strInput.Str();
+          if (static_cast<int>(text.size()) > keep + 64) {
+            if (m_nTermKind != 0 && m_nTermFrom >= keep) m_nTermKind = 0;
+            finished.append(text.rbegin(), text.rbegin() + static_cast<std::ptrdiff_t>(text.size() - static_cast<size_t>(keep)));
+            text.resize(static_cast<size_t>(keep));
+          }
         } else {
+          m_strInput.Str().append(finished.rbegin(), finished.rend());
+          finished.clear();
           m_strInput = Evaluate(m_strInput);
           // Every further pass would find one plain number and leave it.
           m_nOperations = 2;
         }
         --m_nOperations;
       }
+      m_strInput.Str().append(finished.rbegin(), finished.rend());
       if (!m_strInput.IsEmpty() && m_strInput[0] == '+') m_strInput.Delete(0);
     }
   }

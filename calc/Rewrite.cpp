@@ -23,7 +23,7 @@ int ReplaceInRange(CString& s, int lo, int hi, std::initializer_list<std::pair<c
   bool changed = false;
   for (const auto& rule : rules) changed |= window.Replace(rule.first, rule.second) > 0;
   if (!changed) return hi;
-  s = s.Left(lo) + window + s.Mid(hi);
+  s.Str().replace(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), window.Str());
   return lo + window.GetLength();
 }
 
