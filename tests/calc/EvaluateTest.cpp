@@ -1,5 +1,6 @@
 // The evaluation order: which operations Operate receives, in which order, for a text without
 // brackets; and the whole command's Operate sequence for a few bracketed expressions.
+#include <functional>
 #include <vector>
 
 #include "tests/calc/DialogFixture.h"
@@ -188,6 +189,32 @@ TEST(CReferenceTest, SignedFactorChainsAsTheLiteralModel) {
     if (difference.empty()) continue;
     ++failures;
     ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), chain " << i << ": " << difference;
+  }
+}
+
+// Deep brackets around long values, where the finished text right of a splice is set aside and
+// brought back for the enclosing brackets.
+TEST(CReferenceTest, DeepBracketsAroundLongValuesAsTheLiteralModel) {
+  std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 13));
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  static const char* const kLeaves[] = {"1/3", "2/7", "(0-1/3)", "123456789012345678901234567890", "7", "(-5)", "0,5"};
+  static const char* const kOps[] = {"+", "-", "*", "/"};
+  std::function<std::string(int)> nested = [&](int depth) -> std::string {
+    if (depth == 0 || pick(4) == 0) return kLeaves[pick(7)];
+    std::string s = "(" + std::string(pick(5) == 0 ? "-" : "") + nested(depth - 1) + kOps[pick(4)] + nested(depth - 1) + ")";
+    if (pick(6) == 0) s += pick(2) ? "^2" : "^(0-1)";
+    return s;
+  };
+  auto dlg = MakeDialog(50, 4000000000u);
+  auto model = MakeDialog(50, 4000000000u);
+  CMessageRecorder messages;
+  int failures = 0;
+  for (int i = 0; i < 400 && failures < 5; ++i) {
+    const std::string expression = nested(3 + pick(8)) + "+" + nested(2);
+    const std::string difference = CompareWithModel(*dlg, *model, expression, pick(2) ? 50 : 7);
+    if (difference.empty()) continue;
+    ++failures;
+    ADD_FAILURE() << "deep " << i << ": " << difference.substr(0, 3000);
   }
 }
 
