@@ -117,7 +117,7 @@ void CZiffrantDlg::OnCalculate() {
         std::string& text = m_strInput.Str();
         count = std::min(count, finished.size());
         text.append(finished.rbegin(), finished.rbegin() + static_cast<std::ptrdiff_t>(count));
-        finished.resize(finished.size() - count);
+        finished.erase(finished.size() - count);
       };
       while (m_nOperations > 1 && !m_bCalcFailed) {
         int open = std::min(scanFrom, m_strInput.GetLength() - 1);
@@ -154,7 +154,7 @@ void CZiffrantDlg::OnCalculate() {
           if (static_cast<int>(text.size()) > keep + 64) {
             if (m_nTermKind != 0 && m_nTermFrom >= keep) m_nTermKind = 0;
             finished.append(text.rbegin(), text.rbegin() + static_cast<std::ptrdiff_t>(text.size() - static_cast<size_t>(keep)));
-            text.resize(static_cast<size_t>(keep));
+            text.erase(static_cast<size_t>(keep));
           }
         } else {
           m_strInput.Str().append(finished.rbegin(), finished.rend());
