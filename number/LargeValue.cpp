@@ -474,7 +474,8 @@ void LargeValue::DivPow10(unsigned n) {
   const uint64_t intCells = Clamp(I1);
   if (I1 > n) {
     const uint64_t moved = intCells > n ? intCells - n : 0;
-    std::memmove(m_IntDigits, m_IntDigits + n, moved);
+    // Nothing moves when n reaches past the cells (lengths beyond the arrays read as zeros).
+    if (moved > 0) std::memmove(m_IntDigits, m_IntDigits + n, moved);
     std::memset(m_IntDigits + moved, 0, intCells - moved);
     m_nIntLen = static_cast<unsigned>(I1 - n);
   } else {
