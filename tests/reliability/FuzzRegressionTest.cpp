@@ -117,9 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PowerCase{"ZeroToALongRoundExponent", "0", "1000000000000000000000000000000", "0", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Found by fuzz_large_value: Divide with a negative precision (a caller may give any) whose
-// digit budget ends just inside a long divisor overflowed a signed 64-bit remainder top in the
-// quotient kernel (undefined behaviour, reported by the sanitizer build). The value must be the
+// Found by fuzz_large_value: Divide whose divisor's top limbs are all nines (or whose digit
+// budget ends just inside a long divisor) overflowed the signed 64-bit remainder top in the
+// quotient kernel (undefined behaviour, reported by the sanitizer build), with an ordinary
+// precision as well as with a negative one (a caller may give any). The value must be the
 // reference model's, with no report.
 struct DivideCase {
   const char* name;
@@ -129,9 +130,9 @@ struct DivideCase {
   friend void PrintTo(const DivideCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class NegativePrecisionDivide : public ReliabilityTest, public ::testing::WithParamInterface<DivideCase> {};
+class DivideRemainderTop : public ReliabilityTest, public ::testing::WithParamInterface<DivideCase> {};
 
-TEST_P(NegativePrecisionDivide, AgreesWithTheReferenceModel) {
+TEST_P(DivideRemainderTop, AgreesWithTheReferenceModel) {
   const DivideCase& c = GetParam();
   LargeValue a;
   a.Parse(CString(c.dividend));
@@ -153,8 +154,9 @@ constexpr const char* kLongDivisor =
     "9999999,99999999999999999999999999999990000000000000000000000000000000000000000000000000000000000000099999"
     "9999999999999999999999999999901";
 
-INSTANTIATE_TEST_SUITE_P(FoundByFuzzing, NegativePrecisionDivide,
-                         ::testing::Values(DivideCase{"BudgetEndsInsideTheDivisor", "2", kLongDivisor, -127},
+INSTANTIATE_TEST_SUITE_P(FoundByFuzzing, DivideRemainderTop,
+                         ::testing::Values(DivideCase{"OrdinaryPrecision", "1", "2,0000000000000000000000000000000000000000000075", 38},
+                                           DivideCase{"BudgetEndsInsideTheDivisor", "2", kLongDivisor, -127},
                                            DivideCase{"OneDigitLater", "2", kLongDivisor, -126},
                                            DivideCase{"BudgetBeforeTheDivisor", "2", kLongDivisor, -1000},
                                            DivideCase{"ShortDivisor", "2", "7", -127}),
