@@ -103,12 +103,16 @@ def run_batch(argv, line, count, env=None):
 
 def per_calculation(argv, line, trivial, budget, env=None):
     """Seconds per calculation, start-up taken off."""
-    base = min(run_batch(argv, trivial, 1, env) for _ in range(3))
+    base = min(run_batch(argv, trivial, 1, env) for _ in range(5))
     once = run_batch(argv, line, 1, env) - base
-    count = max(1, min(200, int(budget / max(once, 1e-6))))
-    if count == 1:
+    if once > budget:
         return max(once, 1e-9)
-    total = min(run_batch(argv, line, count, env) for _ in range(2)) - base
+    # A first batch to size the measured one, so that short calculations repeat often enough
+    # to stand well above the start-up time's jitter.
+    probe = 20
+    per = max((run_batch(argv, line, probe, env) - base) / probe, 1e-7)
+    count = max(probe, min(100000, int(budget / per)))
+    total = min(run_batch(argv, line, count, env) for _ in range(3)) - base
     return max(total / count, 1e-9)
 
 
@@ -116,11 +120,15 @@ def in_process(function, budget):
     start = time.perf_counter()
     function()
     once = time.perf_counter() - start
-    count = max(1, min(200, int(budget / max(once, 1e-6))))
-    start = time.perf_counter()
-    for _ in range(count):
-        function()
-    return (time.perf_counter() - start) / count
+    count = max(1, min(100000, int(budget / max(once, 1e-7))))
+    best = None
+    for _ in range(3):
+        start = time.perf_counter()
+        for _ in range(count):
+            function()
+        elapsed = (time.perf_counter() - start) / count
+        best = elapsed if best is None else min(best, elapsed)
+    return best
 
 
 def milliseconds(seconds):
