@@ -6,7 +6,8 @@ files:      settings files and history files in the byte layouts the program wri
 calculate:  real expressions, each preceded by the settings header the target reads (byte 0
             chooses the mode, see fuzz/FuzzCalculate.cpp).
 large_value: operand pairs and operations in the target's layout (see fuzz/FuzzLargeValue.cpp).
-Run it from anywhere; it replaces the seeds it writes and leaves other files alone.
+Run it from anywhere; it replaces the seeds it writes and leaves other files alone (the
+finding-* seeds are inputs the fuzzers found, kept so that every short run tries them again).
 """
 import os
 import struct
