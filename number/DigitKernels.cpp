@@ -400,9 +400,14 @@ bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q) {
     }
   }
   carryRange(0, nu + 2);
-  // Remainder: r[0 .. nd) plus whatever sits above (a small signed top).
+  // Remainder: r[0 .. nd) in [0, base) each, plus floor(remainder / base^nd) from the limbs at
+  // nd and above, the top one signed. The remainder lies in [-divisor, 2 * divisor), so that
+  // value is -1, 0 or 1, and read from the top it never leaves that range.
   std::int64_t above = 0;
-  for (std::size_t p = nu + 2; p-- > nd;) above = above * static_cast<std::int64_t>(kBase) + r[p];
+  for (std::size_t p = nu + 3; p-- > nd;) {
+    above = above * static_cast<std::int64_t>(kBase) + r[p];
+    above = std::clamp<std::int64_t>(above, -2, 2);
+  }
   // The quotient limbs, carried.
   std::int64_t carry = 0;
   for (std::size_t k = 0; k < nq; ++k) {
@@ -412,7 +417,7 @@ bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q) {
   }
   // Bring the remainder into [0, divisor): at most a few steps, adjusting the quotient.
   auto remainderSign = [&]() {
-    if (above != 0) return above > 0 ? 1 : -1;
+    if (above != 0) return above > 0 ? 2 : -1;
     for (std::size_t p = nd; p-- > 0;) {
       if (r[p] != static_cast<std::int64_t>(divisor[p])) return r[p] > static_cast<std::int64_t>(divisor[p]) ? 2 : 0;
     }

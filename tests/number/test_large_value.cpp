@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "number/DigitKernels.h"
 #include "number/LargeValue.h"
 #include "number/NumberTexts.h"
 #include "platform/core/MessageBox.h"
@@ -1046,6 +1047,45 @@ TEST(LargeValueRandom, Power) {
         if (longCount) a = Parsed(kShortBases[r.Below(kCapacity <= 100 ? 7 : 4)]);
         if (r.Chance(2)) b = Parsed(r.Chance(50) ? "4294967296" : "123456789012");
       });
+}
+
+TEST(LargeValueDivide, QuotientKernelAgainstGmp) {
+  // floor(10^e / d) and its exactness for divisors of one to six limbs, random and of the
+  // shapes that strain the quotient estimates (runs of 9, 10^k + 1, a top limb of 1), so the
+  // corrections at the end (a remainder one divisor too low or too high) are taken.
+  std::mt19937_64 rng(Seed() + 99);
+  const int rounds = Iterations() / 5;
+  for (int round = 0; round < rounds; ++round) {
+    const size_t n = 1 + rng() % 45;
+    std::string text(n, '0');
+    const unsigned shape = static_cast<unsigned>(rng() % 5);
+    for (size_t i = 0; i < n; ++i) {
+      char digit = static_cast<char>('0' + rng() % 10);
+      if (shape == 1) digit = '9';
+      if (shape == 2) digit = (i == 0 || i + 1 == n) ? '1' : '0';
+      if (shape == 3) digit = i == 0 ? '1' : (rng() % 4 == 0 ? '9' : '0');
+      text[i] = digit;
+    }
+    if (text[0] == '0') text[0] = '1';
+    if (text == "1") text = "7";
+    std::vector<unsigned char> digits(n);
+    for (size_t i = 0; i < n; ++i) digits[i] = static_cast<unsigned char>(text[n - 1 - i] - '0');
+    std::vector<DigitKernels::Limb> d(DigitKernels::LimbsFor(n) + 1, 0);
+    const size_t nd = DigitKernels::DigitsToLimbs(digits.data(), n, d.data());
+    const size_t e = n + rng() % 300;
+    std::vector<DigitKernels::Limb> q(DigitKernels::QuotientLimbs(e, nd), 0);
+    const bool exact = DigitKernels::PowerOfTenQuotient(e, d.data(), nd, q.data());
+    std::vector<unsigned char> out(e + 8, 0);
+    DigitKernels::LimbsToDigits(q.data(), q.size(), out.data(), e + 8);
+    std::string got;
+    for (size_t i = e + 8; i-- > 0;) got += static_cast<char>('0' + out[i]);
+    got.erase(0, std::min(got.find_first_not_of('0'), got.size() - 1));
+    mpz_class pow;
+    mpz_ui_pow_ui(pow.get_mpz_t(), 10, e);
+    const mpz_class divisor(text, 10);
+    ASSERT_EQ(got, mpz_class(pow / divisor).get_str()) << "10^" << e << " / " << text << " (ZIFFRANT_SEED=" << Seed() << ")";
+    ASSERT_EQ(exact, pow % divisor == 0) << "10^" << e << " / " << text;
+  }
 }
 
 }  // namespace
