@@ -92,9 +92,9 @@ LargeValue One() {
   return one;
 }
 
-// A value whose integer part holds `count` digits of a digit string from position `from` and
-// whose fraction holds the `fraction` digits below it, most significant first; every other
-// cell 0. The lengths are set by the caller.
+// Places a digit string (least significant first) into the cells of a fresh value: its lowest
+// `fraction` digits become the fraction (the tenths the highest of them), the next `intCount`
+// digits the integer part. The other cells stay 0; the caller sets the lengths.
 void PlaceDigits(LargeValue& r, const unsigned char* digits, uint64_t intCount, uint64_t fraction) {
   for (uint64_t j = 0; j < fraction; ++j) r.m_FracDigits[j] = digits[fraction - 1 - j];
   std::memcpy(r.m_IntDigits, digits + fraction, intCount);
