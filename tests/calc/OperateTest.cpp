@@ -163,6 +163,12 @@ TEST(CQuotientKernelTest, RoundedHalfAwayFromZeroLikeGmp) {
     const int big = i % 100 == 0 ? 4000 : 60;
     DecimalDigits a = digits(1 + static_cast<int>(rng() % big), rng() % 4 == 0);
     DecimalDigits b = digits(1 + static_cast<int>(rng() % big), rng() % 4 == 0);
+    if (i % 7 == 0) {
+      // Nines at the top of the divisor (and of the dividend): the estimate of each quotient
+      // limb is then most often one too large.
+      for (size_t k = 0; k < b.digits.size() && k < 30; ++k) b.digits[k] = 9;
+      for (size_t k = 0; k < a.digits.size() && k < static_cast<size_t>(20 * (i % 3)); ++k) a.digits[k] = 9;
+    }
     if (std::all_of(b.digits.begin(), b.digits.end(), [](unsigned char c) { return c == 0; })) b.digits.back() = 7;
     a.fracLen = static_cast<std::uint32_t>(rng() % (a.digits.size() + 1));
     b.fracLen = static_cast<std::uint32_t>(rng() % (b.digits.size() + 1));
