@@ -7,7 +7,9 @@ calculate:  real expressions, each preceded by the settings header the target re
             chooses the mode, see fuzz/FuzzCalculate.cpp).
 large_value: operand pairs and operations in the target's layout (see fuzz/FuzzLargeValue.cpp).
 Run it from anywhere; it replaces the seeds it writes and leaves other files alone (the
-finding-* seeds are inputs the fuzzers found, kept so that every short run tries them again).
+finding-* seeds are inputs the fuzzers found, kept so that every short run tries them again;
+files/program-written-* were written by the program itself: a settings file from Exit and a
+history of five calculations saved through the save-history command).
 """
 import os
 import struct
