@@ -6,6 +6,7 @@
 
 #include "calc/CalcTexts.h"
 #include "calc/ExactQuotient.h"
+#include "calc/FastOperate.h"
 #include "calc/ZiffrantDlg.h"
 #include "platform/core/MessageBox.h"
 
@@ -149,6 +150,23 @@ CString CZiffrantDlg::Operate(CString text) {
       current = 1;
     }
   }
+  // Short operands (and every quotient) go without the digit-cell registers: same value, same
+  // rounding, same text, same refusals.
+  std::string fast;
+  switch (FastOperate(op, negative, operand[0].Str(), operand[1].Str(), EffectiveRounding(), fast)) {
+    case FastOutcome::kDone:
+      return Finish(CString(std::move(fast)));
+    case FastOutcome::kDivisionByZero:
+      AfxMessageBox(CString::FromUtf8(CalcTexts::kDivisionByZero));
+      m_bCalcFailed = true;
+      return CString("0");
+    case FastOutcome::kOverflow:
+      AfxMessageBox(CString::FromUtf8(CalcTexts::kOverflow));
+      m_bCalcFailed = true;
+      return CString("0");
+    case FastOutcome::kNotTaken:
+      break;
+  }
   m_lvOperand1.Parse(operand[0]);
   m_lvOperand2.Parse(operand[1]);
 
@@ -194,7 +212,11 @@ CString CZiffrantDlg::Operate(CString text) {
     return CString("0");
   }
 
-  const CString result = m_lvResult.ToString();
+  return Finish(m_lvResult.ToString());
+}
+
+// Counts the digits of an operation's result text, moves the progress bar and returns the text.
+CString CZiffrantDlg::Finish(CString result) {
   // The digit counts of the result text itself, the sign not counted.
   const int commaPos = result.Find(',');
   const int sign = !result.IsEmpty() && result[0] == '-' ? 1 : 0;

@@ -115,6 +115,8 @@ public:
   int m_nTermKind = 0;
   int m_nTermAt = -1;
   int m_nTermFrom = -1;
+  // The end of Operate: digit counts and progress of a result text.
+  CString Finish(CString result);
 
  private:
   UINT EffectiveRounding() const;

@@ -1,0 +1,216 @@
+// Short-operand arithmetic for Operate. The register arithmetic rounds by the digit at the
+// rounding position of the exact value (half away from zero) and prints the canonical text, so
+// the result depends only on the operands' values, the sign rule and the rounding; this path
+// computes that on base 10^8 limbs of the scaled operands.
+#include "calc/FastOperate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "calc/ExactQuotient.h"
+#include "number/DigitKernels.h"
+#include "number/LargeValue.h"
+
+namespace {
+
+using DigitKernels::Limb;
+constexpr Limb kBase = DigitKernels::kLimbBase;
+constexpr unsigned kDigits = DigitKernels::kLimbDigits;
+
+// Operand lengths at which no register operation (parse, sum, difference, product, rounding
+// step) can reach the capacity limit.
+constexpr std::size_t kShortLimit = LARGEVALUE_LIMIT / 2 - 2;
+
+struct Operand {
+  std::string digits;  // integer then fraction digits, most significant first
+  std::size_t frac = 0;
+};
+
+Operand Split(const std::string& text) {
+  Operand o;
+  o.digits.reserve(text.size());
+  const std::size_t comma = text.find(',');
+  for (char c : text)
+    if (c != ',') o.digits.push_back(c);
+  o.frac = comma == std::string::npos ? 0 : text.size() - comma - 1;
+  return o;
+}
+
+// The whole number `digits` followed by `zeros` zero digits, as `count` limbs (count large
+// enough).
+void ToLimbs(const std::string& digits, std::size_t zeros, std::vector<Limb>& out, std::size_t count) {
+  out.assign(count, 0);
+  static const Limb kPow10[kDigits] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  const std::size_t n = digits.size();
+  std::size_t k = zeros;  // weight of the last digit
+  std::size_t i = n;
+  // Single digits up to a limb boundary, then eight at a time.
+  while (i > 0 && k % kDigits != 0) {
+    out[k / kDigits] += static_cast<Limb>(digits[i - 1] - '0') * kPow10[k % kDigits];
+    --i;
+    ++k;
+  }
+  while (i >= kDigits) {
+    const char* p = digits.data() + i - kDigits;
+    Limb v = 0;
+    for (unsigned j = 0; j < kDigits; ++j) v = v * 10 + static_cast<Limb>(p[j] - '0');
+    out[k / kDigits] = v;
+    i -= kDigits;
+    k += kDigits;
+  }
+  Limb v = 0;
+  for (std::size_t j = 0; j < i; ++j) v = v * 10 + static_cast<Limb>(digits[j] - '0');
+  if (i > 0) out[k / kDigits] += v;
+}
+
+// The limbs as digits, most significant first, at least one digit.
+std::string ToDigits(const std::vector<Limb>& x) {
+  std::size_t n = DigitKernels::Trimmed(x.data(), x.size());
+  if (n == 0) return "0";
+  std::string s(n * kDigits, '0');
+  char* p = s.data() + s.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Limb v = x[i];
+    for (unsigned j = 0; j < kDigits; ++j) {
+      *--p = static_cast<char>('0' + v % 10);
+      v /= 10;
+    }
+  }
+  const std::size_t lead = s.find_first_not_of('0');
+  s.erase(0, lead);
+  return s;
+}
+
+// The scaled whole number `digits` / 10^scale rounded half away from zero to `rounding`
+// fraction digits and printed as the registers print it.
+void Format(std::string digits, std::size_t scale, std::size_t rounding, bool negative, std::string& out) {
+  if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+  if (scale > rounding) {
+    const std::size_t keep = digits.size() - (scale - rounding);
+    const bool up = digits[keep] >= '5';
+    digits.resize(keep);
+    scale = rounding;
+    if (up) {
+      std::size_t i = digits.size();
+      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+      if (i == 0)
+        digits.insert(digits.begin(), '1');
+      else
+        ++digits[i - 1];
+    }
+    if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+  }
+  const std::size_t intCount = digits.size() - scale;
+  std::size_t begin = 0;
+  while (begin + 1 < intCount && digits[begin] == '0') ++begin;
+  std::size_t end = digits.size();
+  while (end > intCount && digits[end - 1] == '0') --end;
+  out.clear();
+  out.reserve(end - begin + 2);
+  if (negative) out.push_back('-');
+  out.append(digits, begin, intCount - begin);
+  if (end > intCount) {
+    out.push_back(',');
+    out.append(digits, intCount, end - intCount);
+  }
+}
+
+int Compare(const std::vector<Limb>& a, const std::vector<Limb>& b) {
+  for (std::size_t i = a.size(); i-- > 0;)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
+// a += b or a -= b (a >= b) on equally long limb arrays; a has one spare limb at the top.
+void AddTo(std::vector<Limb>& a, const std::vector<Limb>& b) {
+  Limb carry = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    Limb s = a[i] + b[i] + carry;
+    carry = s >= kBase ? 1 : 0;
+    a[i] = s - (carry ? kBase : 0);
+  }
+}
+void SubtractFrom(std::vector<Limb>& a, const std::vector<Limb>& b) {
+  Limb borrow = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const Limb t = b[i] + borrow;
+    borrow = a[i] < t ? 1 : 0;
+    a[i] = a[i] + (borrow ? kBase : 0) - t;
+  }
+}
+
+FastOutcome Quotient(bool negative, const Operand& a, const Operand& b, std::uint32_t rounding, std::string& out) {
+  DecimalDigits x, y;
+  x.digits.resize(a.digits.size());
+  for (std::size_t i = 0; i < a.digits.size(); ++i) x.digits[i] = static_cast<unsigned char>(a.digits[i] - '0');
+  x.fracLen = static_cast<std::uint32_t>(a.frac);
+  y.digits.resize(b.digits.size());
+  bool zero = true;
+  for (std::size_t i = 0; i < b.digits.size(); ++i) {
+    y.digits[i] = static_cast<unsigned char>(b.digits[i] - '0');
+    zero = zero && y.digits[i] == 0;
+  }
+  if (zero) return FastOutcome::kDivisionByZero;
+  y.fracLen = static_cast<std::uint32_t>(b.frac);
+  const DecimalDigits q = RoundedQuotient(x, y, rounding);
+  const std::size_t intLen = q.digits.size() - q.fracLen;
+  if (intLen > LARGEVALUE_LIMIT) return FastOutcome::kOverflow;
+  std::string digits(q.digits.size(), '0');
+  for (std::size_t i = 0; i < q.digits.size(); ++i) digits[i] = static_cast<char>('0' + q.digits[i]);
+  Format(std::move(digits), q.fracLen, q.fracLen, negative, out);
+  return FastOutcome::kDone;
+}
+
+}  // namespace
+
+FastOutcome FastOperate(char op, bool negative, const std::string& a, const std::string& b, std::uint32_t rounding,
+                        std::string& out) {
+  if (op == '/') {
+    // The registers refuse an operand text beyond the limit before dividing.
+    if (a.size() > LARGEVALUE_LIMIT || b.size() > LARGEVALUE_LIMIT) return FastOutcome::kNotTaken;
+    return Quotient(negative, Split(a), Split(b), rounding, out);
+  }
+  if (op != '+' && op != '-' && op != '*') return FastOutcome::kNotTaken;
+  // An empty operand has no integer cell in the registers; leave such texts to them.
+  if (a.empty() || b.empty() || a.size() > kShortLimit || b.size() > kShortLimit) return FastOutcome::kNotTaken;
+  const Operand x = Split(a);
+  const Operand y = Split(b);
+  if (op == '*') {
+    const std::size_t nx = DigitKernels::LimbsFor(x.digits.size());
+    const std::size_t ny = DigitKernels::LimbsFor(y.digits.size());
+    std::vector<Limb> u, v, p(nx + ny, 0);
+    ToLimbs(x.digits, 0, u, nx);
+    ToLimbs(y.digits, 0, v, ny);
+    DigitKernels::Multiply(u.data(), nx, v.data(), ny, p.data());
+    Format(ToDigits(p), x.frac + y.frac, rounding, negative, out);
+    return FastOutcome::kDone;
+  }
+  // Sum or difference of the magnitudes on a common scale.
+  const std::size_t scale = std::max(x.frac, y.frac);
+  const std::size_t count =
+      DigitKernels::LimbsFor(std::max(x.digits.size() + scale - x.frac, y.digits.size() + scale - y.frac)) + 1;
+  std::vector<Limb> u, v;
+  ToLimbs(x.digits, scale - x.frac, u, count);
+  ToLimbs(y.digits, scale - y.frac, v, count);
+  // "-a+b" is b - a; "a-b" is a - b; "-a-b" is -(a + b), negative even when zero.
+  const bool sum = (op == '+') != negative;
+  bool resultNegative = false;
+  if (sum) {
+    AddTo(u, v);
+    resultNegative = negative;
+  } else {
+    std::vector<Limb>& first = negative ? v : u;
+    std::vector<Limb>& second = negative ? u : v;
+    if (Compare(first, second) < 0) {
+      SubtractFrom(second, first);
+      std::swap(u, second);
+      resultNegative = true;
+    } else {
+      SubtractFrom(first, second);
+      std::swap(u, first);
+    }
+  }
+  Format(ToDigits(u), scale, rounding, resultNegative, out);
+  return FastOutcome::kDone;
+}
