@@ -27,14 +27,17 @@ struct Operand {
   std::size_t frac = 0;
 };
 
-Operand Split(const std::string& text) {
-  Operand o;
-  o.digits.reserve(text.size());
+// The digits of an operand text without its comma, into scratch that keeps its capacity.
+void Split(const std::string& text, Operand& o) {
   const std::size_t comma = text.find(',');
-  for (char c : text)
-    if (c != ',') o.digits.push_back(c);
-  o.frac = comma == std::string::npos ? 0 : text.size() - comma - 1;
-  return o;
+  if (comma == std::string::npos) {
+    o.digits.assign(text);
+    o.frac = 0;
+    return;
+  }
+  o.digits.assign(text, 0, comma);
+  o.digits.append(text, comma + 1, std::string::npos);
+  o.frac = text.size() - comma - 1;
 }
 
 // The whole number `digits` followed by `zeros` zero digits, as `count` limbs (count large
@@ -65,10 +68,13 @@ void ToLimbs(const std::string& digits, std::size_t zeros, std::vector<Limb>& ou
 }
 
 // The limbs as digits, most significant first, at least one digit.
-std::string ToDigits(const std::vector<Limb>& x) {
+void ToDigits(const std::vector<Limb>& x, std::string& s) {
   std::size_t n = DigitKernels::Trimmed(x.data(), x.size());
-  if (n == 0) return "0";
-  std::string s(n * kDigits, '0');
+  if (n == 0) {
+    s.assign(1, '0');
+    return;
+  }
+  s.assign(n * kDigits, '0');
   char* p = s.data() + s.size();
   for (std::size_t i = 0; i < n; ++i) {
     Limb v = x[i];
@@ -79,12 +85,11 @@ std::string ToDigits(const std::vector<Limb>& x) {
   }
   const std::size_t lead = s.find_first_not_of('0');
   s.erase(0, lead);
-  return s;
 }
 
 // The scaled whole number `digits` / 10^scale rounded half away from zero to `rounding`
 // fraction digits and printed as the registers print it.
-void Format(std::string digits, std::size_t scale, std::size_t rounding, bool negative, std::string& out) {
+void Format(std::string& digits, std::size_t scale, std::size_t rounding, bool negative, std::string& out) {
   if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
   if (scale > rounding) {
     const std::size_t keep = digits.size() - (scale - rounding);
@@ -158,7 +163,7 @@ FastOutcome Quotient(bool negative, const Operand& a, const Operand& b, std::uin
   if (intLen > LARGEVALUE_LIMIT) return FastOutcome::kOverflow;
   std::string digits(q.digits.size(), '0');
   for (std::size_t i = 0; i < q.digits.size(); ++i) digits[i] = static_cast<char>('0' + q.digits[i]);
-  Format(std::move(digits), q.fracLen, q.fracLen, negative, out);
+  Format(digits, q.fracLen, q.fracLen, negative, out);
   return FastOutcome::kDone;
 }
 
@@ -169,28 +174,35 @@ FastOutcome FastOperate(char op, bool negative, const std::string& a, const std:
   if (op == '/') {
     // The registers refuse an operand text beyond the limit before dividing.
     if (a.size() > LARGEVALUE_LIMIT || b.size() > LARGEVALUE_LIMIT) return FastOutcome::kNotTaken;
-    return Quotient(negative, Split(a), Split(b), rounding, out);
+    Operand x, y;
+    Split(a, x);
+    Split(b, y);
+    return Quotient(negative, x, y, rounding, out);
   }
   if (op != '+' && op != '-' && op != '*') return FastOutcome::kNotTaken;
   // An empty operand has no integer cell in the registers; leave such texts to them.
   if (a.empty() || b.empty() || a.size() > kShortLimit || b.size() > kShortLimit) return FastOutcome::kNotTaken;
-  const Operand x = Split(a);
-  const Operand y = Split(b);
+  // Scratch kept between calls: a short operation allocates only its result text.
+  static thread_local Operand x, y;
+  static thread_local std::vector<Limb> u, v, p;
+  static thread_local std::string digits;
+  Split(a, x);
+  Split(b, y);
   if (op == '*') {
     const std::size_t nx = DigitKernels::LimbsFor(x.digits.size());
     const std::size_t ny = DigitKernels::LimbsFor(y.digits.size());
-    std::vector<Limb> u, v, p(nx + ny, 0);
     ToLimbs(x.digits, 0, u, nx);
     ToLimbs(y.digits, 0, v, ny);
+    p.assign(nx + ny, 0);
     DigitKernels::Multiply(u.data(), nx, v.data(), ny, p.data());
-    Format(ToDigits(p), x.frac + y.frac, rounding, negative, out);
+    ToDigits(p, digits);
+    Format(digits, x.frac + y.frac, rounding, negative, out);
     return FastOutcome::kDone;
   }
   // Sum or difference of the magnitudes on a common scale.
   const std::size_t scale = std::max(x.frac, y.frac);
   const std::size_t count =
       DigitKernels::LimbsFor(std::max(x.digits.size() + scale - x.frac, y.digits.size() + scale - y.frac)) + 1;
-  std::vector<Limb> u, v;
   ToLimbs(x.digits, scale - x.frac, u, count);
   ToLimbs(y.digits, scale - y.frac, v, count);
   // "-a+b" is b - a; "a-b" is a - b; "-a-b" is -(a + b), negative even when zero.
@@ -211,6 +223,7 @@ FastOutcome FastOperate(char op, bool negative, const std::string& a, const std:
       std::swap(u, first);
     }
   }
-  Format(ToDigits(u), scale, rounding, resultNegative, out);
+  ToDigits(u, digits);
+  Format(digits, scale, rounding, resultNegative, out);
   return FastOutcome::kDone;
 }

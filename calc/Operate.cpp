@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
 
 #include "calc/CalcTexts.h"
 #include "calc/ExactQuotient.h"
@@ -126,24 +127,29 @@ CString CZiffrantDlg::Operate(CString text) {
   // quotient) every cell of the result, so clearing them first would change nothing.
   for (LargeValue* v : {&m_lvOperand1, &m_lvOperand2, &m_lvResult}) v->m_nPrecision = precision;
 
+  // Sign, operands and operator: digits go to the current operand, its first comma too; an
+  // operator character ends the first operand (the last one read counts).
+  const std::string& t = text.Str();
+  std::size_t i = 0;
   bool negative = false;
-  if (!text.IsEmpty() && text[0] == '+') text.Delete(0);
-  if (!text.IsEmpty() && text[0] == '-') {
-    text.Delete(0);
+  if (i < t.size() && t[i] == '+') ++i;
+  if (i < t.size() && t[i] == '-') {
+    ++i;
     negative = true;
   }
-  CString operand[2];
-  operand[0].Str().reserve(static_cast<size_t>(text.GetLength()));
-  operand[1].Str().reserve(static_cast<size_t>(text.GetLength()));
+  // Operand scratch kept between calls, so short operations allocate nothing here.
+  static thread_local std::string operand[2];
+  operand[0].clear();
+  operand[1].clear();
   bool comma[2] = {false, false};
   char op = ' ';
   int current = 0;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const char c = text[i];
+  for (const char* p = t.data() + i, *e = t.data() + t.size(); p != e; ++p) {
+    const char c = *p;
     if (c >= '0' && c <= '9') {
-      operand[current].Str().push_back(c);
+      operand[current].push_back(c);
     } else if (c == ',') {
-      if (!comma[current]) operand[current] += c;
+      if (!comma[current]) operand[current].push_back(c);
       comma[current] = true;
     } else if (c == '*' || c == '+' || c == '-' || c == '/' || c == '^') {
       op = c;
@@ -153,7 +159,7 @@ CString CZiffrantDlg::Operate(CString text) {
   // Short operands (and every quotient) go without the digit-cell registers: same value, same
   // rounding, same text, same refusals.
   std::string fast;
-  switch (FastOperate(op, negative, operand[0].Str(), operand[1].Str(), EffectiveRounding(), fast)) {
+  switch (FastOperate(op, negative, operand[0], operand[1], EffectiveRounding(), fast)) {
     case FastOutcome::kDone:
       return Finish(CString(std::move(fast)));
     case FastOutcome::kDivisionByZero:
@@ -167,8 +173,8 @@ CString CZiffrantDlg::Operate(CString text) {
     case FastOutcome::kNotTaken:
       break;
   }
-  m_lvOperand1.Parse(operand[0]);
-  m_lvOperand2.Parse(operand[1]);
+  m_lvOperand1.Parse(CString(operand[0]));
+  m_lvOperand2.Parse(CString(operand[1]));
 
   bool ok = LargeValue::OverflowCount() == overflowsBefore;
   if (ok) {
