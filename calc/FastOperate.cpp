@@ -67,6 +67,10 @@ void ToLimbs(const std::string& digits, std::size_t zeros, std::vector<Limb>& ou
   if (i > 0) out[k / kDigits] += v;
 }
 
+// "00" to "99".
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
 // The limbs as digits, most significant first, at least one digit.
 void ToDigits(const std::vector<Limb>& x, std::string& s) {
   std::size_t n = DigitKernels::Trimmed(x.data(), x.size());
@@ -77,10 +81,13 @@ void ToDigits(const std::vector<Limb>& x, std::string& s) {
   s.assign(n * kDigits, '0');
   char* p = s.data() + s.size();
   for (std::size_t i = 0; i < n; ++i) {
+    // Four pairs of digits per limb.
     Limb v = x[i];
-    for (unsigned j = 0; j < kDigits; ++j) {
-      *--p = static_cast<char>('0' + v % 10);
-      v /= 10;
+    for (unsigned j = 0; j < kDigits / 2; ++j) {
+      const Limb pair = v % 100;
+      v /= 100;
+      p -= 2;
+      std::memcpy(p, kPairs + 2 * pair, 2);
     }
   }
   const std::size_t lead = s.find_first_not_of('0');

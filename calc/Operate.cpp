@@ -147,7 +147,10 @@ CString CZiffrantDlg::Operate(CString text) {
   for (const char* p = t.data() + i, *e = t.data() + t.size(); p != e; ++p) {
     const char c = *p;
     if (c >= '0' && c <= '9') {
-      operand[current].push_back(c);
+      // A run of digits goes over at once.
+      const char* run = p;
+      while (p + 1 != e && static_cast<unsigned char>(p[1] - '0') <= 9) ++p;
+      operand[current].append(run, static_cast<std::size_t>(p - run + 1));
     } else if (c == ',') {
       if (!comma[current]) operand[current].push_back(c);
       comma[current] = true;
