@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "number/DigitKernels.h"
+
 namespace {
 
 constexpr std::uint32_t kBase = 1000000000u;
@@ -132,6 +134,55 @@ int Compare(const Limbs& a, const Limbs& b) {
   return 0;
 }
 
+// The whole number made of `digits` followed by `zeros` zero digits, as trimmed base 10^8 limbs.
+std::vector<DigitKernels::Limb> ToKernelLimbs(const std::vector<unsigned char>& digits, std::uint64_t zeros) {
+  const std::size_t total = static_cast<std::size_t>(digits.size() + zeros);
+  std::vector<unsigned char> low(total + 8, 0);  // least significant first
+  for (std::size_t i = 0; i < digits.size(); ++i) low[static_cast<std::size_t>(zeros) + i] = digits[digits.size() - 1 - i];
+  std::vector<DigitKernels::Limb> x(DigitKernels::LimbsFor(total) + 1, 0);
+  DigitKernels::DigitsToLimbs(low.data(), total, x.data());
+  x.resize(DigitKernels::Trimmed(x.data(), x.size()));
+  return x;
+}
+
+// The rounded quotient through the limb kernels' long division, for a divisor of two limbs or
+// more that is not longer than the dividend. Returns false (nothing done) otherwise.
+bool KernelQuotient(const DecimalDigits& a, const DecimalDigits& b, std::uint64_t numZeros, std::uint64_t denZeros,
+                    std::uint32_t rounding, DecimalDigits& out) {
+  using DigitKernels::Limb;
+  const std::vector<Limb> num = ToKernelLimbs(a.digits, numZeros);
+  const std::vector<Limb> den = ToKernelLimbs(b.digits, denZeros);
+  const std::size_t nn = num.size(), nd = den.size();
+  if (nd < 2 || nn < nd) return false;
+  std::vector<Limb> q(nn - nd + 2, 0), r(nd, 0);
+  DigitKernels::DivideLimbs(num.data(), nn, den.data(), nd, q.data(), r.data());
+  // Half away from zero: up when 2r >= den.
+  std::vector<Limb> twice(nd + 1, 0);
+  Limb carry = 0;
+  for (std::size_t i = 0; i < nd; ++i) {
+    const Limb t = r[i] * 2 + carry;
+    carry = t >= DigitKernels::kLimbBase ? 1 : 0;
+    twice[i] = t - (carry ? DigitKernels::kLimbBase : 0);
+  }
+  twice[nd] = carry;
+  int cmp = twice[nd] != 0 ? 1 : 0;
+  for (std::size_t i = nd; cmp == 0 && i-- > 0;)
+    if (twice[i] != den[i]) cmp = twice[i] > den[i] ? 1 : -1;
+  if (cmp >= 0) {
+    for (std::size_t i = 0; i < q.size(); ++i) {
+      if (++q[i] < DigitKernels::kLimbBase) break;
+      q[i] = 0;
+    }
+  }
+  const std::size_t count = DigitKernels::DecimalDigits(q.data(), q.size());
+  const std::size_t total = std::max(count, static_cast<std::size_t>(rounding) + 1);
+  std::vector<unsigned char> low(total, 0);
+  DigitKernels::LimbsToDigits(q.data(), q.size(), low.data(), total);
+  out.digits.assign(low.rbegin(), low.rend());
+  out.fracLen = rounding;
+  return true;
+}
+
 }  // namespace
 
 DecimalDigits RoundedQuotient(const DecimalDigits& a, const DecimalDigits& b, std::uint32_t rounding) {
@@ -139,6 +190,8 @@ DecimalDigits RoundedQuotient(const DecimalDigits& a, const DecimalDigits& b, st
   const std::uint64_t numZeros = static_cast<std::uint64_t>(b.fracLen) + rounding;
   const std::uint64_t denZeros = a.fracLen;
   const std::uint64_t common = std::min(numZeros, denZeros);
+  DecimalDigits fast;
+  if (KernelQuotient(a, b, numZeros - common, denZeros - common, rounding, fast)) return fast;
   const Limbs num = ToLimbs(a.digits, numZeros - common);
   const Limbs den = ToLimbs(b.digits, denZeros - common);
   Limbs q, r;

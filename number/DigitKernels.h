@@ -49,4 +49,8 @@ Limb MultiplySmall(Limb* a, std::size_t n, std::uint32_t m);
 std::size_t QuotientLimbs(std::size_t e, std::size_t nd);
 bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q);
 
+// q = floor(n / d) and rem = n mod d. d has nd >= 2 limbs with a non-zero top limb, n has
+// nn >= nd limbs. q gets nn - nd + 1 limbs, rem nd limbs; neither may overlap n or d.
+void DivideLimbs(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, Limb* q, Limb* rem);
+
 }  // namespace DigitKernels
