@@ -19,8 +19,12 @@ constexpr Limb kBase = DigitKernels::kLimbBase;
 constexpr unsigned kDigits = DigitKernels::kLimbDigits;
 
 // Operand lengths at which no register operation (parse, sum, difference, product, rounding
-// step) can reach the capacity limit.
-constexpr std::size_t kShortLimit = LARGEVALUE_LIMIT / 2 - 2;
+// step) can reach the capacity limit. The registers' digit counts never exceed the text's
+// length (a leading comma gains a 0 but the comma itself is no digit). A sum's operands below
+// the limit give at most limit integer digits, also after the rounding step; a product refuses
+// exactly when the operands' digits together exceed the limit.
+constexpr std::size_t kSumLimit = LARGEVALUE_LIMIT - 1;
+constexpr std::size_t kProductLimit = LARGEVALUE_LIMIT;
 
 struct Operand {
   std::string digits;  // integer then fraction digits, most significant first
@@ -188,7 +192,9 @@ FastOutcome FastOperate(char op, bool negative, const std::string& a, const std:
   }
   if (op != '+' && op != '-' && op != '*') return FastOutcome::kNotTaken;
   // An empty operand has no integer cell in the registers; leave such texts to them.
-  if (a.empty() || b.empty() || a.size() > kShortLimit || b.size() > kShortLimit) return FastOutcome::kNotTaken;
+  if (a.empty() || b.empty()) return FastOutcome::kNotTaken;
+  if (op == '*' ? a.size() + b.size() > kProductLimit : a.size() > kSumLimit || b.size() > kSumLimit)
+    return FastOutcome::kNotTaken;
   // Scratch kept between calls: a short operation allocates only its result text.
   static thread_local Operand x, y;
   static thread_local std::vector<Limb> u, v, p;
