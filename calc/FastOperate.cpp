@@ -178,6 +178,108 @@ FastOutcome Quotient(bool negative, const Operand& a, const Operand& b, std::uin
   return FastOutcome::kDone;
 }
 
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::uint64_t kPow10Wide[19] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull,
+                                          1000000000000000000ull};
+
+// An operand of at most 18 integer and 18 fraction digits as two whole numbers.
+struct Small {
+  std::uint64_t whole = 0, frac = 0;
+  unsigned fracLen = 0;
+};
+
+bool ToSmall(const std::string& text, Small& v) {
+  unsigned count = 0;
+  bool inFrac = false;
+  for (char c : text) {
+    if (c == ',') {
+      inFrac = true;
+      count = 0;
+      continue;
+    }
+    if (++count > 18) return false;
+    std::uint64_t& part = inFrac ? v.frac : v.whole;
+    part = part * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  v.fracLen = inFrac ? count : 0;
+  return true;
+}
+
+void AppendPadded(std::string& s, std::uint64_t v, unsigned width) {
+  char buf[20];
+  for (unsigned i = width; i-- > 0;) {
+    buf[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  s.append(buf, width);
+}
+
+// The sum or difference of two short operands in 128-bit arithmetic; false when an operand is
+// too long for it.
+bool SmallSum(char op, bool negative, const std::string& a, const std::string& b, std::uint32_t rounding,
+              std::string& digits, std::string& out) {
+  Small x, y;
+  if (!ToSmall(a, x) || !ToSmall(b, y)) return false;
+  const unsigned scale = std::max(x.fracLen, y.fracLen);
+  // Below 10^36 each, so sums stay far inside 128 bits.
+  const Wide u = static_cast<Wide>(x.whole) * kPow10Wide[scale] + static_cast<Wide>(x.frac) * kPow10Wide[scale - x.fracLen];
+  const Wide v = static_cast<Wide>(y.whole) * kPow10Wide[scale] + static_cast<Wide>(y.frac) * kPow10Wide[scale - y.fracLen];
+  Wide w;
+  bool resultNegative = false;
+  if ((op == '+') != negative) {
+    w = u + v;
+    resultNegative = negative;
+  } else {
+    const Wide first = negative ? v : u;
+    const Wide second = negative ? u : v;
+    resultNegative = first < second;
+    w = resultNegative ? second - first : first - second;
+  }
+  digits.clear();
+  if (w >> 64 == 0) {
+    char buf[24];
+    std::uint64_t low = static_cast<std::uint64_t>(w);
+    char* p = buf + sizeof buf;
+    do {
+      *--p = static_cast<char>('0' + low % 10);
+      low /= 10;
+    } while (low != 0);
+    digits.append(p, static_cast<std::size_t>(buf + sizeof buf - p));
+  } else {
+    const Wide top = w / kPow10Wide[18];
+    const std::uint64_t low = static_cast<std::uint64_t>(w - top * kPow10Wide[18]);
+    std::uint64_t high = static_cast<std::uint64_t>(top);
+    char buf[24];
+    char* p = buf + sizeof buf;
+    do {
+      *--p = static_cast<char>('0' + high % 10);
+      high /= 10;
+    } while (high != 0);
+    digits.append(p, static_cast<std::size_t>(buf + sizeof buf - p));
+    AppendPadded(digits, low, 18);
+  }
+  Format(digits, scale, rounding, resultNegative, out);
+  return true;
+}
+
 }  // namespace
 
 FastOutcome FastOperate(char op, bool negative, const std::string& a, const std::string& b, std::uint32_t rounding,
@@ -199,6 +301,7 @@ FastOutcome FastOperate(char op, bool negative, const std::string& a, const std:
   static thread_local Operand x, y;
   static thread_local std::vector<Limb> u, v, p;
   static thread_local std::string digits;
+  if (op != '*' && SmallSum(op, negative, a, b, rounding, digits, out)) return FastOutcome::kDone;
   Split(a, x);
   Split(b, y);
   if (op == '*') {
