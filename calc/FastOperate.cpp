@@ -207,19 +207,17 @@ struct Small {
 };
 
 bool ToSmall(const std::string& text, Small& v) {
-  unsigned count = 0;
-  bool inFrac = false;
-  for (char c : text) {
-    if (c == ',') {
-      inFrac = true;
-      count = 0;
-      continue;
-    }
-    if (++count > 18) return false;
-    std::uint64_t& part = inFrac ? v.frac : v.whole;
-    part = part * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  v.fracLen = inFrac ? count : 0;
+  const std::size_t comma = text.find(',');
+  const std::size_t intCount = comma == std::string::npos ? text.size() : comma;
+  const std::size_t fracCount = comma == std::string::npos ? 0 : text.size() - comma - 1;
+  if (intCount > 18 || fracCount > 18) return false;
+  const char* p = text.data();
+  std::uint64_t whole = 0, frac = 0;
+  for (std::size_t i = 0; i < intCount; ++i) whole = whole * 10 + static_cast<std::uint64_t>(p[i] - '0');
+  for (std::size_t i = 0; i < fracCount; ++i) frac = frac * 10 + static_cast<std::uint64_t>(p[intCount + 1 + i] - '0');
+  v.whole = whole;
+  v.frac = frac;
+  v.fracLen = static_cast<unsigned>(fracCount);
   return true;
 }
 
