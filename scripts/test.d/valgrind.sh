@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The headless test programs of the normal build (build/) under valgrind's memcheck, with zero
 # errors allowed: every test_* program except the Qt and end-to-end ones, the hostile-file tests
-# included (built in build-rel-tests where build/ does not have them). Children are traced, so
-# ziffrant-calc run by test_cli is checked too. The randomised tests run fewer iterations here
+# included. Children are traced, so ziffrant-calc run by test_cli is checked too. The randomised tests run fewer iterations here
 # (ZIFFRANT_VALGRIND_ITERATIONS, default 200); their full counts run in the normal stages.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,13 +14,6 @@ mkdir -p "$logs"
 programs=()
 while IFS= read -r p; do programs+=("$p"); done < <(
   find "$build/tests" -type f -perm -u+x -name 'test_*' ! -name 'test_platform_qt' ! -path '*/e2e/*' ! -path '*/qt/*' | sort)
-if ! printf '%s\n' "${programs[@]}" | grep -q '/test_reliability$'; then
-  echo "=== build-rel-tests: test_reliability for valgrind"
-  cmake -S "$root" -B "$root/build-rel-tests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIFFRANT_BUILD_GUI=OFF \
-    -DCMAKE_PROJECT_INCLUDE="$root/tests/reliability/AddToBuild.cmake" >/dev/null
-  cmake --build "$root/build-rel-tests" -j "$(nproc)" --target test_reliability
-  programs+=("$root/build-rel-tests/test_reliability")
-fi
 
 run_one() {
   local program=$1 logs=$2 iterations=$3 supp=$4
