@@ -336,37 +336,16 @@ Limb MultiplySmall(Limb* a, std::size_t n, std::uint32_t m) {
 
 std::size_t QuotientLimbs(std::size_t e, std::size_t) { return (e + 7) / kLimbDigits + 2; }
 
-bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q) {
-  const std::size_t qCount = QuotientLimbs(e, nd);
-  std::memset(q, 0, qCount * sizeof(Limb));
-  if (nd == 1) {
-    // One limb: plain long division of the limbs of 10^e from the top.
-    const std::uint64_t divisor = d[0];
-    std::uint64_t r = 0;
-    for (std::size_t k = e / kLimbDigits + 1; k-- > 0;) {
-      const std::uint64_t limb = k == e / kLimbDigits ? kPow10[e % kLimbDigits] : 0;
-      const std::uint64_t cur = r * kBase + limb;
-      q[k] = static_cast<Limb>(cur / divisor);
-      r = cur - q[k] * divisor;
-    }
-    return r == 0;
-  }
-  // Scale both by 10^s so that the divisor's top limb has eight digits; the quotient stays.
-  std::size_t topDigits = 1;
-  while (topDigits < kLimbDigits && d[nd - 1] >= kPow10[topDigits]) ++topDigits;
-  const std::size_t s = kLimbDigits - topDigits;
-  std::vector<Limb> divisor(d, d + nd);
-  MultiplySmall(divisor.data(), nd, kPow10[s]);
-  const std::size_t exponent = e + s;
-  const std::size_t nu = exponent / kLimbDigits + 1;
-  if (nu < nd) return false;  // 10^e < d: the quotient is 0 with a non-zero remainder
+// The long division shared by PowerOfTenQuotient and DivideLimbs. r holds the scaled dividend
+// in nu limbs (and three zero limbs above), divisor the scaled divisor (nd >= 2 limbs, top limb
+// of eight digits). Leaves the nq = nu - nd + 1 quotient limbs, carried, in digits, the remainder
+// in r[0 .. nd) within [0, divisor), and returns the remainder's part at and above limb nd
+// (0 unless the correction ran out).
+static std::int64_t DivideScaled(std::vector<std::int64_t>& r, const std::vector<Limb>& divisor, std::size_t nu,
+                          std::vector<std::int64_t>& digits) {
+  const std::size_t nd = divisor.size();
   const std::size_t nq = nu - nd + 1;
-  // The running remainder, limb by limb, signed and carried lazily: each row subtracts
-  // q * divisor without carrying; the few limbs at the top that the next estimate reads are
-  // carried first, and all limbs are carried every 128 rows, so no limb outgrows 63 bits.
-  std::vector<std::int64_t> r(nu + 3, 0);
-  r[nu - 1] = kPow10[exponent % kLimbDigits];
-  std::vector<std::int64_t> digits(nq, 0);
+  digits.assign(nq, 0);
   const std::vector<std::uint64_t> wide(divisor.begin(), divisor.end());
   const double base = static_cast<double>(kBase);
   double top = static_cast<double>(divisor[nd - 1]) * base + static_cast<double>(divisor[nd - 2]);
@@ -452,6 +431,41 @@ bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q) {
       break;
     }
   }
+  return above;
+}
+
+bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q) {
+  const std::size_t qCount = QuotientLimbs(e, nd);
+  std::memset(q, 0, qCount * sizeof(Limb));
+  if (nd == 1) {
+    // One limb: plain long division of the limbs of 10^e from the top.
+    const std::uint64_t divisor = d[0];
+    std::uint64_t r = 0;
+    for (std::size_t k = e / kLimbDigits + 1; k-- > 0;) {
+      const std::uint64_t limb = k == e / kLimbDigits ? kPow10[e % kLimbDigits] : 0;
+      const std::uint64_t cur = r * kBase + limb;
+      q[k] = static_cast<Limb>(cur / divisor);
+      r = cur - q[k] * divisor;
+    }
+    return r == 0;
+  }
+  // Scale both by 10^s so that the divisor's top limb has eight digits; the quotient stays.
+  std::size_t topDigits = 1;
+  while (topDigits < kLimbDigits && d[nd - 1] >= kPow10[topDigits]) ++topDigits;
+  const std::size_t s = kLimbDigits - topDigits;
+  std::vector<Limb> divisor(d, d + nd);
+  MultiplySmall(divisor.data(), nd, kPow10[s]);
+  const std::size_t exponent = e + s;
+  const std::size_t nu = exponent / kLimbDigits + 1;
+  if (nu < nd) return false;  // 10^e < d: the quotient is 0 with a non-zero remainder
+  const std::size_t nq = nu - nd + 1;
+  // The running remainder, limb by limb, signed and carried lazily: each row subtracts
+  // q * divisor without carrying; the few limbs at the top that the next estimate reads are
+  // carried first, and all limbs are carried every 128 rows, so no limb outgrows 63 bits.
+  std::vector<std::int64_t> r(nu + 3, 0);
+  r[nu - 1] = kPow10[exponent % kLimbDigits];
+  std::vector<std::int64_t> digits;
+  const std::int64_t above = DivideScaled(r, divisor, nu, digits);
   for (std::size_t k = 0; k < nq && k < qCount; ++k) q[k] = static_cast<Limb>(digits[k]);
   if (above != 0) return false;
   for (std::size_t p = 0; p < nd; ++p)
@@ -459,7 +473,7 @@ bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q) {
   return true;
 }
 
-// The same long division as PowerOfTenQuotient, on any dividend.
+// Long division of any dividend, on the core that PowerOfTenQuotient uses.
 void DivideLimbs(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, Limb* q, Limb* rem) {
   std::size_t topDigits = 1;
   while (topDigits < kLimbDigits && d[nd - 1] >= kPow10[topDigits]) ++topDigits;
@@ -472,83 +486,8 @@ void DivideLimbs(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, L
   const std::size_t nq = nu - nd + 1;
   std::vector<std::int64_t> r(nu + 3, 0);
   for (std::size_t p = 0; p < nu; ++p) r[p] = dividend[p];
-  std::vector<std::int64_t> digits(nq, 0);
-  const std::vector<std::uint64_t> wide(divisor.begin(), divisor.end());
-  const double base = static_cast<double>(kBase);
-  double top = static_cast<double>(divisor[nd - 1]) * base + static_cast<double>(divisor[nd - 2]);
-  if (nd >= 3) top += static_cast<double>(divisor[nd - 3]) / base;
-  auto carryRange = [&r](std::size_t from, std::size_t to) {
-    for (std::size_t p = from; p < to; ++p) {
-      const std::int64_t c = FloorDivBase(r[p]);
-      r[p] -= c * static_cast<std::int64_t>(kBase);
-      r[p + 1] += c;
-    }
-  };
-  for (std::size_t k = nq; k-- > 0;) {
-    const std::size_t t = k + nd - 1;
-    const std::size_t low = t >= 2 ? t - 2 : 0;
-    if ((nq - 1 - k) % 128 == 127) carryRange(0, low);
-    carryRange(low, t + 2);
-    r[t] += (r[t + 1] + r[t + 2] * static_cast<std::int64_t>(kBase)) * static_cast<std::int64_t>(kBase);
-    r[t + 1] = 0;
-    r[t + 2] = 0;
-    double value = static_cast<double>(r[t]) * base + static_cast<double>(r[t - 1]);
-    if (t >= 2) value += static_cast<double>(r[t - 2]) / base;
-    const std::int64_t qk = static_cast<std::int64_t>(value / top + (value >= 0 ? 0.0 : -1.0));
-    digits[k] = qk;
-    if (qk != 0) {
-      std::uint64_t* row = reinterpret_cast<std::uint64_t*>(r.data() + k);
-      Row(row, wide.data(), nd, static_cast<std::uint32_t>(qk > 0 ? qk : -qk), qk < 0);
-    }
-  }
-  carryRange(0, nu + 2);
-  std::int64_t above = 0;
-  for (std::size_t p = nu + 3; p-- > nd;) {
-    above = above * static_cast<std::int64_t>(kBase) + r[p];
-    above = std::clamp<std::int64_t>(above, -2, 2);
-  }
-  std::int64_t carry = 0;
-  for (std::size_t k = 0; k < nq; ++k) {
-    std::int64_t v = digits[k] + carry;
-    carry = FloorDivBase(v);
-    digits[k] = v - carry * static_cast<std::int64_t>(kBase);
-  }
-  auto remainderSign = [&]() {
-    if (above != 0) return above > 0 ? 2 : -1;
-    for (std::size_t p = nd; p-- > 0;) {
-      if (r[p] != static_cast<std::int64_t>(divisor[p])) return r[p] > static_cast<std::int64_t>(divisor[p]) ? 2 : 0;
-    }
-    return 2;
-  };
-  auto addToQuotient = [&](std::int64_t delta) {
-    digits[0] += delta;
-    for (std::size_t k = 0; k + 1 < nq && (digits[k] < 0 || digits[k] >= static_cast<std::int64_t>(kBase)); ++k) {
-      const std::int64_t c = FloorDivBase(digits[k]);
-      digits[k] -= c * static_cast<std::int64_t>(kBase);
-      digits[k + 1] += c;
-    }
-  };
-  auto addDivisor = [&](std::int64_t sign) {
-    std::int64_t c = 0;
-    for (std::size_t p = 0; p < nd; ++p) {
-      std::int64_t v = r[p] + sign * static_cast<std::int64_t>(divisor[p]) + c;
-      c = FloorDivBase(v);
-      r[p] = v - c * static_cast<std::int64_t>(kBase);
-    }
-    above += c;
-  };
-  for (int guard = 0; guard < 8; ++guard) {
-    const int sign = remainderSign();
-    if (sign < 0) {
-      addDivisor(1);
-      addToQuotient(-1);
-    } else if (sign == 2) {
-      addDivisor(-1);
-      addToQuotient(1);
-    } else {
-      break;
-    }
-  }
+  std::vector<std::int64_t> digits;
+  DivideScaled(r, divisor, nu, digits);
   // The quotient fits nn - nd + 1 limbs; the remainder was scaled by 10^s.
   for (std::size_t k = 0; k + 1 < nq; ++k) q[k] = static_cast<Limb>(digits[k]);
   std::uint64_t low = 0;
