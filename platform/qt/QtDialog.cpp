@@ -31,6 +31,21 @@ bool IsEnter(const QKeyEvent* event) {
   return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
+// The keys an edit box leaves to its dialog: Enter presses the default button, Esc goes on to
+// the dialog (which ends it). Returns true if the key was one of them.
+bool PassDialogKey(CQtDialogWindow& window, QKeyEvent* event) {
+  if (IsEnter(event)) {
+    window.PressDefault();
+    event->accept();
+    return true;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    event->ignore();
+    return true;
+  }
+  return false;
+}
+
 // Selection colours: with ES_NOHIDESEL the selection looks the same without the focus;
 // otherwise it disappears while the control has no focus, as the platform's edit box does.
 void SetSelectionPalette(QWidget* widget, bool keepVisible) {
@@ -82,20 +97,12 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (IsEnter(event)) {
-      const bool ctrl = event->modifiers() & Qt::ControlModifier;
-      if (ctrl || (m_nStyle & ES_WANTRETURN)) {
-        if (!isReadOnly()) insertPlainText(QStringLiteral("\n"));
-      } else {
-        m_window.PressDefault();
-      }
+    if (IsEnter(event) && ((event->modifiers() & Qt::ControlModifier) || (m_nStyle & ES_WANTRETURN))) {
+      if (!isReadOnly()) insertPlainText(QStringLiteral("\n"));
       event->accept();
       return;
     }
-    if (event->key() == Qt::Key_Escape) {
-      event->ignore();
-      return;
-    }
+    if (PassDialogKey(m_window, event)) return;
     QPlainTextEdit::keyPressEvent(event);
   }
   void focusInEvent(QFocusEvent* event) override {
@@ -116,15 +123,7 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (IsEnter(event)) {
-      m_window.PressDefault();
-      event->accept();
-      return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-      event->ignore();
-      return;
-    }
+    if (PassDialogKey(m_window, event)) return;
     QLineEdit::keyPressEvent(event);
   }
 
