@@ -22,4 +22,5 @@ inline constexpr const char* kOperatorAtEnd =
 inline constexpr const char* kTwoCommas = "Ошибка синтаксиса! В одном числе не может быть 2 запятых.";
 inline constexpr const char* kDivisionByZero = "Ошибка! Деление на ноль !!!";
 inline constexpr const char* kOverflow = "Ошибка! Переполнение памяти!";
+inline constexpr const char* kTooComplex = "Ошибка! Выражение слишком сложное для вычисления.";
 }  // namespace CalcTexts

@@ -98,7 +98,10 @@ void CZiffrantDlg::OnCalculate() {
   m_bCalcFailed = false;
   m_nPendingPlus = -1;
   m_nSplicePos = -1;
-  m_nTermKind = 0;
+  m_termStarts.clear();
+  m_strHeld.clear();
+  m_nHeldLevel = 0;
+  m_nRewriteWork = 0;
 
   {
     CFirstMessageOnly oneMessage;
@@ -109,14 +112,22 @@ void CZiffrantDlg::OnCalculate() {
       // inserts its own only a few places right of the last splice.
       int scanFrom = m_strInput.GetLength() - 1;
       // The text right of the last splice holds no "(" and the rewriting looks only a few places
-      // right of a splice, so most of it waits here, reversed, and a splice moves only the text
-      // near it. It comes back as far as the next pass needs: up to the ")" that closes the
-      // bracket taken and a few characters beyond.
-      std::string finished;
+      // right of a splice, so most of it waits in m_strHeld, reversed, and a splice moves only
+      // the text near it. It comes back as far as the next pass needs: up to the ")" that
+      // closes the bracket taken and a few characters beyond.
+      std::string& finished = m_strHeld;
+      auto levelOf = [](auto first, auto last) {
+        int level = 0;
+        for (; first != last; ++first) level += *first == ')' ? 1 : *first == '(' ? -1 : 0;
+        return level;
+      };
       auto pullBack = [&](size_t count) {
         std::string& text = m_strInput.Str();
         count = std::min(count, finished.size());
-        text.append(finished.rbegin(), finished.rbegin() + static_cast<std::ptrdiff_t>(count));
+        const auto first = finished.rbegin();
+        const auto last = finished.rbegin() + static_cast<std::ptrdiff_t>(count);
+        m_nHeldLevel -= levelOf(first, last);
+        text.append(first, last);
         finished.erase(finished.size() - count);
       };
       while (m_nOperations > 1 && !m_bCalcFailed) {
@@ -143,22 +154,32 @@ void CZiffrantDlg::OnCalculate() {
             }
           }
           m_strInput.Insert(open, value.GetString());
-          // The remembered term start of the rewriting lies left of this bracket, or is lost.
-          if (m_nTermKind != 0 && m_nTermKind != 3 && m_nTermAt >= open) m_nTermKind = 0;
-          if (m_nTermKind != 0 && m_nTermFrom > open) m_nTermFrom += value.GetLength() - (close - open + 1);
+          // The remembered term starts of the rewriting lie left of this bracket, or are lost.
+          for (size_t t = 0; t < m_termStarts.size();) {
+            CTermStart& term = m_termStarts[t];
+            if (term.kind != 3 && term.at >= open) {
+              m_termStarts.erase(m_termStarts.begin() + static_cast<std::ptrdiff_t>(t));
+              continue;
+            }
+            if (term.from > open) term.from += value.GetLength() - (close - open + 1);
+            ++t;
+          }
           m_nSplicePos = open;
           RewriteAfterSplice();
           scanFrom = open + 8;
           const int keep = open + 16;
           std::string& text = m_strInput.Str();
           if (static_cast<int>(text.size()) > keep + 64) {
-            if (m_nTermKind != 0 && m_nTermFrom >= keep) m_nTermKind = 0;
-            finished.append(text.rbegin(), text.rbegin() + static_cast<std::ptrdiff_t>(text.size() - static_cast<size_t>(keep)));
+            const auto first = text.rbegin();
+            const auto last = text.rbegin() + static_cast<std::ptrdiff_t>(text.size() - static_cast<size_t>(keep));
+            m_nHeldLevel += levelOf(first, last);
+            finished.append(first, last);
             text.erase(static_cast<size_t>(keep));
           }
         } else {
           m_strInput.Str().append(finished.rbegin(), finished.rend());
           finished.clear();
+          m_nHeldLevel = 0;
           m_strInput = Evaluate(m_strInput);
           // Every further pass would find one plain number and leave it.
           m_nOperations = 2;
@@ -166,6 +187,9 @@ void CZiffrantDlg::OnCalculate() {
         --m_nOperations;
       }
       m_strInput.Str().append(finished.rbegin(), finished.rend());
+      finished.clear();
+      m_nHeldLevel = 0;
+      m_termStarts.clear();
       if (!m_strInput.IsEmpty() && m_strInput[0] == '+') m_strInput.Delete(0);
     }
   }

@@ -5,9 +5,15 @@
 // keeps its meaning. A splice can bring a sign pair only where the value went in (and a "+" that
 // an earlier sign change left after "(" waits for the next rewrite), so after a splice the
 // replacements look at that place only; they give the same text as passes over the whole text.
+//
+// The start of a term found for a negative factor is remembered per bracket level, so a product
+// of many bracketed factors, each with signed products inside, is walked over once, not once
+// per factor. What the walks cost in all is bounded: past the bound the calculation is refused.
 #include <algorithm>
 
+#include "calc/CalcTexts.h"
 #include "calc/ZiffrantDlg.h"
+#include "platform/core/MessageBox.h"
 
 namespace {
 
@@ -39,44 +45,108 @@ void CZiffrantDlg::RewriteAfterSplice() {
   m_nSplicePos = -1;
 }
 
+int CZiffrantDlg::LevelAt(int pos) {
+  const CString& s = m_strInput;
+  int level = m_nHeldLevel;
+  for (int i = std::max(pos, 0); i < s.GetLength(); ++i) level += s[i] == ')' ? 1 : s[i] == '(' ? -1 : 0;
+  m_nRewriteWork += static_cast<std::uint64_t>(std::max(s.GetLength() - pos, 0));
+  return level;
+}
+
 void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
   CString& s = m_strInput;
   lo = std::max(0, lo);
   hi = std::min(s.GetLength(), hi);
-  if (!atSplice) m_nTermKind = 0;
-  // Replacements that change the length move the remembered term start: forget it then.
+  if (!atSplice) m_termStarts.clear();
+  // The whole text: m_strInput, then what OnCalculate holds aside (reversed).
+  const int held = static_cast<int>(m_strHeld.size());
+  auto charAt = [&](int i) { return i < s.GetLength() ? s[i] : m_strHeld[static_cast<size_t>(held - 1 - (i - s.GetLength()))]; };
+  // Characters [first, last) became last - first + delta characters; no character at a bracket
+  // level below `level` changed there. A remembered term start wholly left of the change stays,
+  // one wholly right of it moves, one around it stays only when its level is below `level`.
+  auto termsChanged = [&](int first, int last, int delta, int level) {
+    std::vector<CTermStart>& terms = m_termStarts;
+    for (size_t i = 0; i < terms.size();) {
+      CTermStart& t = terms[i];
+      const bool hasAt = t.kind != 3;
+      bool keep = true;
+      if (t.from < first) {
+      } else if (hasAt && t.at >= last) {
+        t.at += delta;
+        t.from += delta;
+      } else if ((!hasAt || t.at < first) && t.from >= last && t.level < level) {
+        t.from += delta;
+      } else {
+        keep = false;
+      }
+      if (keep) {
+        ++i;
+      } else {
+        terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+  };
+  // The lowest bracket level of the characters in [first, last).
+  auto lowestLevel = [&](int first, int last) {
+    int level = LevelAt(last);
+    int lowest = first < last ? level + 1 : level;
+    for (int k = last - 1; k >= first; --k) {
+      level += s[k] == ')' ? 1 : s[k] == '(' ? -1 : 0;
+      lowest = std::min(lowest, level);
+    }
+    return lowest;
+  };
   auto replaceKeepingTerm = [&](int from, int to, std::initializer_list<std::pair<const char*, const char*>> rules) {
     const int before = s.GetLength();
+    const int windowFrom = std::max(0, from);
+    const std::string window = windowFrom < std::min(before, to) ? s.Str().substr(static_cast<size_t>(windowFrom), static_cast<size_t>(std::min(before, to) - windowFrom)) : std::string();
     const int end = ReplaceInRange(s, from, to, rules);
-    if (s.GetLength() != before) m_nTermKind = 0;
+    const int delta = s.GetLength() - before;
+    if (delta != 0 && !m_termStarts.empty()) {
+      // The span that changed: the window without what it kept at both ends.
+      int first = std::max(0, from);
+      int last = end - delta;  // the window's old end
+      int newLast = end;
+      while (first < newLast && first < last && s[first] == window[static_cast<size_t>(first - windowFrom)]) ++first;
+      while (newLast > first && last > first && s[newLast - 1] == window[static_cast<size_t>(last - 1 - windowFrom)]) {
+        --newLast;
+        --last;
+      }
+      termsChanged(first, last, delta, lowestLevel(first, newLast));
+    }
     return end;
   };
-  // Deleting the character at `at` (a leading or a pending plus) before the remembered term.
-  auto deletedBeforeTerm = [&](int at) {
-    if (m_nTermKind == 0) return;
-    if (m_nTermKind == 1 && m_nTermAt == at) {
-      // The term's sign was that plus: the term now starts at its bracket or the text's start.
-      m_nTermKind = at == 0 ? 3 : 2;
-      m_nTermAt = at - 1;
-    } else if (m_nTermKind != 3 && m_nTermAt > at) {
-      --m_nTermAt;
-    } else if (m_nTermKind != 3) {
-      m_nTermKind = 0;
-      return;
+  // Deleting the character at `at` (a leading or a pending plus, at bracket level `level`).
+  auto deletedBeforeTerm = [&](int at, int level) {
+    for (CTermStart& t : m_termStarts) {
+      if (t.kind == 1 && t.at == at) {
+        // The term's sign was that plus: the term now starts at its bracket or the text's start.
+        t.kind = at == 0 ? 3 : 2;
+        t.at = at - 1;
+        t.level = -t.level - 1;  // for the moment below every level: only its end moves
+      }
     }
-    --m_nTermFrom;
+    termsChanged(at, at + 1, -1, level);
+    for (CTermStart& t : m_termStarts)
+      if (t.level < 0) t.level = -t.level - 1;
   };
   // Keeps [lo, hi) on the same characters when text at or before `at` grows or shrinks by delta.
   auto shifted = [&](int at, int delta) {
     if (at < lo) lo = std::max(0, lo + delta);
     if (at < hi) hi = std::max(lo, hi + delta);
   };
+  auto tooMuchWork = [&]() {
+    if (m_nRewriteWork <= m_nRewriteWorkBound) return false;
+    m_bCalcFailed = true;
+    AfxMessageBox(CString::FromUtf8(CalcTexts::kTooComplex));
+    return true;
+  };
 
   // 1. Leading plus.
   if (!s.IsEmpty() && s[0] == '+') {
     s.Delete(0);
     shifted(0, -1);
-    deletedBeforeTerm(0);
+    deletedBeforeTerm(0, 0);
   }
   // 2. Sign folding, including a "+" left after "(" by the last sign change: near the splice
   //    the range takes it in, farther away it is folded on its own.
@@ -91,13 +161,13 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
   if (pending > 0) {
     s.Delete(pending);
     shifted(pending, -1);
-    deletedBeforeTerm(pending);
+    deletedBeforeTerm(pending, m_nPendingLevel);
   }
   // A plus that the folding left at the start goes as well: no result begins with "+".
   if (!s.IsEmpty() && s[0] == '+') {
     s.Delete(0);
     shifted(0, -1);
-    deletedBeforeTerm(0);
+    deletedBeforeTerm(0, 0);
   }
 
   // 3. Negative exponent: base^-e becomes (1/(base))^e, the base being the number or the bracket
@@ -115,6 +185,10 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
     } else {
       while (start > 0 && !IsOperator(s[start - 1]) && s[start - 1] != '(' && s[start - 1] != ')') --start;
     }
+    m_nRewriteWork += static_cast<std::uint64_t>(k - start);
+    // The new brackets hold the base and no sign of the power's level: a term start around
+    // them stays.
+    if (!m_termStarts.empty()) termsChanged(start, k + 2, 5, LevelAt(k) + 1);
     s.Delete(k + 1);
     // The reciprocal of a negative base is taken with its sign.
     if (s[start] == '~') s.SetAt(start, '-');
@@ -122,7 +196,7 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
     s.Insert(start, "(1/(");
     hi += 5;
     m_nOperations += 3;
-    m_nTermKind = 0;
+    if (tooMuchWork()) return;
     break;
   }
 
@@ -133,32 +207,49 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
   //    bracket that holds the product.
   for (int r = lo; r + 1 < std::min(hi, s.GetLength()); ++r) {
     if ((s[r] != '*' && s[r] != '/') || s[r + 1] != '-') continue;
+    // The term start remembered for this bracket level, if any; deeper levels are done with.
+    CTermStart term;
+    int level = 0;
+    if (atSplice) {
+      level = LevelAt(r + 1);
+      while (!m_termStarts.empty() && m_termStarts.back().level > level) m_termStarts.pop_back();
+      if (!m_termStarts.empty() && m_termStarts.back().level == level) {
+        term = m_termStarts.back();
+        m_termStarts.pop_back();
+      }
+    }
     s.Delete(r + 1);
     --hi;
+    termsChanged(r + 1, r + 2, -1, level);
+    if (term.kind != 0 && term.from > r + 1) --term.from;
     int changed = -1;
     bool inserted = false;
-    // The same term as the last sign change (r at the level that walk started from, with the
-    // term's start left of r): no need to walk over it again.
+    // The same term as the last sign change at this level (r at the level that walk started
+    // from, with the term's start left of r): no need to walk over it again.
     bool known = false;
-    if (atSplice && m_nTermKind != 0 && m_nTermFrom > r && m_nTermFrom <= s.GetLength() &&
-        (m_nTermKind == 3 || m_nTermAt < r)) {
+    if (term.kind != 0 && term.from > r && term.from <= s.GetLength() + held && (term.kind == 3 || term.at < r)) {
       int depth = 0;
-      for (int k = r + 1; k < m_nTermFrom; ++k) depth += s[k] == ')' ? 1 : s[k] == '(' ? -1 : 0;
-      known = depth == 0 && (m_nTermKind != 1 || s[m_nTermAt] == '+' || s[m_nTermAt] == '-') &&
-              (m_nTermKind != 2 || s[m_nTermAt] == '(');
+      for (int k = r + 1; k < term.from; ++k) {
+        const char c = charAt(k);
+        depth += c == ')' ? 1 : c == '(' ? -1 : 0;
+      }
+      m_nRewriteWork += static_cast<std::uint64_t>(term.from - r);
+      known = depth == 0 && (term.kind != 1 || s[term.at] == '+' || s[term.at] == '-') &&
+              (term.kind != 2 || s[term.at] == '(');
     }
     if (known) {
-      if (m_nTermKind == 1) {
-        s.SetAt(m_nTermAt, s[m_nTermAt] == '+' ? '-' : '+');
-        changed = m_nTermAt;
+      if (term.kind == 1) {
+        s.SetAt(term.at, s[term.at] == '+' ? '-' : '+');
+        changed = term.at;
       } else {
-        changed = m_nTermKind == 2 ? m_nTermAt + 1 : 0;
+        changed = term.kind == 2 ? term.at + 1 : 0;
         s.Insert(changed, '-');
         inserted = true;
       }
     } else {
       int depth = 0;
-      for (int k = r - 1; k >= 0; --k) {
+      int k = r - 1;
+      for (; k >= 0; --k) {
         const char c = s[k];
         if (c == ')') {
           ++depth;
@@ -175,21 +266,28 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
           break;
         }
       }
+      m_nRewriteWork += static_cast<std::uint64_t>(r - k);
       if (changed < 0) {
         s.Insert(0, '-');
         changed = 0;
         inserted = true;
       }
     }
-    m_nTermKind = 1;
-    m_nTermAt = changed;
-    m_nTermFrom = r + (inserted ? 1 : 0);
+    if (inserted) termsChanged(changed, changed, 1, level);
+    if (atSplice) {
+      m_termStarts.push_back({level, 1, changed, r + (inserted ? 1 : 0)});
+      // Only the innermost levels are worth remembering.
+      if (m_termStarts.size() > 32) m_termStarts.erase(m_termStarts.begin());
+    }
     const int before = s.GetLength();
     replaceKeepingTerm(changed - 2, changed + 2, {{"+-", "-"}, {"--", "+"}, {"-+", "-"}});
     if (changed < s.GetLength() && s[changed] == '+' && changed > 0 && s[changed - 1] == '(' &&
-        s.GetLength() == before)
+        s.GetLength() == before) {
       m_nPendingPlus = changed;
+      m_nPendingLevel = level;
+    }
     m_nOperations += 1;
+    tooMuchWork();
     break;
   }
 }

@@ -9,6 +9,8 @@
 #include "platform/core/Dialog.h"
 #include "platform/core/Types.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 class CZiffrantDlg : public CDialog {
@@ -108,13 +110,27 @@ public:
   int m_nSplicePos = -1;
   // Position of a "+" that a sign change left directly after "(", folded at the next rewrite.
   int m_nPendingPlus = -1;
-  // Where the last sign change of a product found the start of its term, so that the next
-  // negative factor of the same term needs no second walk over it. m_nTermKind: 0 unknown,
-  // 1 the term's sign at m_nTermAt, 2 no sign and the enclosing "(" at m_nTermAt, 3 no sign and
-  // the term starts the text. m_nTermFrom: the "*" or "/" that walk started at.
-  int m_nTermKind = 0;
-  int m_nTermAt = -1;
-  int m_nTermFrom = -1;
+  // Where sign changes of products found the starts of their terms, one entry per bracket
+  // level (outermost first), so that the next negative factor of a term needs no second walk
+  // over it. kind: 1 the term's sign at `at`, 2 no sign and the enclosing "(" at `at`, 3 no sign
+  // and the term starts the text; from: the "*" or "/" that walk started at; level: the
+  // brackets around it.
+  struct CTermStart {
+    int level = 0;
+    int kind = 0;
+    int at = -1;
+    int from = -1;
+  };
+  std::vector<CTermStart> m_termStarts;
+  // The bracket level of the pending plus.
+  int m_nPendingLevel = 0;
+  // Text that OnCalculate holds aside right of m_strInput, reversed, and its ")" minus "(".
+  std::string m_strHeld;
+  int m_nHeldLevel = 0;
+  // Characters the rewriting walked over in this calculation; past m_nRewriteWorkBound (about
+  // two seconds of walking) the calculation is refused rather than left running for minutes.
+  std::uint64_t m_nRewriteWork = 0;
+  std::uint64_t m_nRewriteWorkBound = 4000000000ull;
   // The end of Operate: digit counts and progress of a result text.
   CString Finish(CString result);
 
@@ -125,4 +141,6 @@ public:
   void RoundResult();
   CString CanonicalNumber(const CString& text);
   void RewriteRange(int lo, int hi, bool atSplice);
+  // The bracket level at pos of the whole text (m_strInput and the text held aside).
+  int LevelAt(int pos);
 };

@@ -1,5 +1,6 @@
 // The "=" command end to end: results, history, displays, clipboard, progress, and the way a
 // failure ends the command.
+#include <cstdint>
 #include <string>
 
 #include "calc/CalcTexts.h"
@@ -208,6 +209,65 @@ const CFailureCase kFailures[] = {
     {"0,5^9899", CalcTexts::kOverflow},
 };
 INSTANTIATE_TEST_SUITE_P(Failures, CFailureTest, ::testing::ValuesIn(kFailures));
+
+// A text whose rewriting would walk too long ends the command with its message, as a failed
+// operation does. The bound is lowered here; by default it stands for about two seconds of work.
+TEST_F(CDialogTest, RewritingPastTheWorkBoundIsRefused) {
+  const std::string deep = std::string(300, '(') + "1" + [] {
+    std::string s;
+    for (int i = 0; i < 300; ++i) s += "*(0-1))";
+    return s;
+  }();
+  Calculate(deep.c_str());
+  ASSERT_TRUE(m_dlg->m_bCalcSucceeded);
+  EXPECT_EQ(Box(), "1");
+  const std::string history = Utf8(m_dlg->m_strHistory);
+  m_dlg->m_nRewriteWorkBound = 100000;
+  m_messages.Reset();
+  Calculate(deep.c_str());
+  EXPECT_FALSE(m_dlg->m_bCalcSucceeded);
+  EXPECT_EQ(m_messages.Total(), 1);
+  EXPECT_EQ(m_messages.Count(CalcTexts::kTooComplex), 1);
+  EXPECT_EQ(Box(), deep);
+  EXPECT_EQ(Utf8(m_dlg->m_strHistory), history);
+  EXPECT_EQ(m_dlg->m_ctlProgress.GetPos(), 0);
+  Calculate("2*(0-3)");
+  EXPECT_EQ(Box(), "-6");
+}
+
+// The rewriting's walks grow with the text, not with its square, for products and nests of
+// bracketed factors with signed products inside (counted work, not a clock).
+TEST_F(CDialogTest, RewritingWorkGrowsWithTheText) {
+  struct CPattern {
+    const char* open;
+    const char* group;
+    const char* close;
+  };
+  const CPattern patterns[] = {
+      {"", "(2*(0-1)+1)*", ""},
+      {"", "(0-1)*", ""},
+      {"", "2^(0-1)*(0-1)*", ""},
+      {"", "(2-(0-1)*(0-1))*", ""},
+      {"", "((0-1)*(2*(0-1))*(0-1)-(0-1)*(0-1))*", ""},
+      {"(", "(2*(0-1)+1)*", ")"},
+  };
+  m_dlg->m_nRounding = 2;
+  for (const CPattern& p : patterns) {
+    std::uint64_t work[2] = {0, 0};
+    for (int size = 0; size < 2; ++size) {
+      const int copies = size == 0 ? 500 : 2000;
+      std::string text;
+      for (int c = 0; c < copies; ++c) text += p.open;
+      for (int c = 0; c < copies; ++c) text += p.group;
+      text += "1";
+      for (int c = 0; c < copies; ++c) text += p.close;
+      Calculate(text.c_str());
+      EXPECT_TRUE(m_dlg->m_bCalcSucceeded) << p.group;
+      work[size] = m_dlg->m_nRewriteWork;
+    }
+    EXPECT_LE(work[1], 5 * work[0]) << p.open << p.group << p.close << ": " << work[0] << " then " << work[1];
+  }
+}
 
 TEST_F(CDialogTest, OverlongNumbersOverflow) {
   const std::string limit(LARGEVALUE_LIMIT, '7');

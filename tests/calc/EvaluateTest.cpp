@@ -218,4 +218,61 @@ TEST(CReferenceTest, DeepBracketsAroundLongValuesAsTheLiteralModel) {
   }
 }
 
+// Products and nests of one bracketed group repeated, with signed products at several bracket
+// levels inside: the sign changes of many factors share remembered term starts per level.
+TEST(CReferenceTest, RepeatedSignedGroupsAsTheLiteralModel) {
+  const std::uint64_t seed = EnvNumber("ZIFFRANT_SEED", 17);
+  std::mt19937_64 rng(seed);
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  static const char* const kLeaves[] = {"(0-1)", "(0-2)", "1", "2", "(-1)", "3", "(0-1)^2", "2^(0-1)", "(0-2)^(0-1)", "0,5"};
+  std::function<std::string(int)> sum;
+  auto product = [&](int depth) {
+    std::string s;
+    const int factors = 1 + pick(4);
+    for (int f = 0; f < factors; ++f) {
+      if (f) s += pick(4) == 0 ? "/" : "*";
+      s += depth > 0 && pick(3) == 0 ? "(" + sum(depth - 1) + ")" : kLeaves[pick(10)];
+    }
+    return s;
+  };
+  sum = [&](int depth) {
+    std::string s = pick(4) == 0 ? "-" : "";
+    s += product(depth);
+    const int more = pick(3);
+    for (int t = 0; t < more; ++t) s += (pick(2) ? "+" : "-") + product(depth);
+    return s;
+  };
+  auto dlg = MakeDialog(3, 4000000000u);
+  auto model = MakeDialog(3, 4000000000u);
+  CMessageRecorder messages;
+  int failures = 0;
+  const std::uint64_t cases = EnvNumber("ZIFFRANT_ITERATIONS", 150);
+  for (std::uint64_t i = 0; i < cases && failures < 5; ++i) {
+    const std::string group = "(" + sum(2) + ")";
+    const int copies = 2 + pick(30);
+    std::string expression;
+    switch (pick(4)) {
+      case 0:  // group*group*...*1
+        for (int c = 0; c < copies; ++c) expression += group + (pick(5) == 0 ? "/" : "*");
+        expression += "1";
+        break;
+      case 1:  // ((...(1*group)*group)...)
+        expression = std::string(static_cast<size_t>(copies), '(') + "1";
+        for (int c = 0; c < copies; ++c) expression += "*" + group + ")";
+        break;
+      case 2:  // (group*(group*(...)))
+        for (int c = 0; c < copies; ++c) expression += "(" + group + "*";
+        expression += "1" + std::string(static_cast<size_t>(copies), ')');
+        break;
+      default:  // sums of products of the group
+        for (int c = 0; c < copies; ++c) expression += (c ? (pick(2) ? "-" : "+") : "") + group + "*" + group;
+        break;
+    }
+    const std::string difference = CompareWithModel(*dlg, *model, expression, pick(2) ? 3 : 50);
+    if (difference.empty()) continue;
+    ++failures;
+    ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), case " << i << ": " << difference.substr(0, 3000);
+  }
+}
+
 }  // namespace
