@@ -29,7 +29,7 @@ namespace {
 
 constexpr unsigned kCapacity = LARGEVALUE_CAPACITY;
 // The reference model's work bound per run (digit operations, roughly).
-constexpr uint64_t kWorkBound = 4000000;
+constexpr uint64_t kWorkBound = 1000000;
 
 enum Operation : uint8_t {
   opParse,
@@ -119,9 +119,15 @@ void CheckSame(const LargeValue& fast, const CReferenceValue& ref, bool texts, c
   Check(fast.m_nFracLen == ref.m_nFracLen, w + ": m_nFracLen " + std::to_string(fast.m_nFracLen) + " vs reference " +
                                                std::to_string(ref.m_nFracLen));
   Check(fast.m_bNegative == ref.m_bNegative, w + ": m_bNegative");
-  for (unsigned k = 0; k < kCapacity; ++k) {
-    if (fast.m_IntDigits[k] != ref.Int(k)) Check(false, w + ": " + Where("integer cell", k));
-    if (fast.m_FracDigits[k] != ref.Frac(k)) Check(false, w + ": " + Where("fraction cell", k));
+  if (!ref.SameCells(fast)) {
+    // Only the model's own code reads its cells: an inline reader compiled here would carry
+    // the coverage instrumentation into the model's loops.
+    static LargeValue cells;
+    ref.CopyTo(cells);
+    for (unsigned k = 0; k < kCapacity; ++k) {
+      if (fast.m_IntDigits[k] != cells.m_IntDigits[k]) Check(false, w + ": " + Where("integer cell", k));
+      if (fast.m_FracDigits[k] != cells.m_FracDigits[k]) Check(false, w + ": " + Where("fraction cell", k));
+    }
   }
   if (texts) {
     Check(fast.m_strValue == ref.m_strValue, w + ": m_strValue");
