@@ -102,6 +102,7 @@ void CZiffrantDlg::OnCalculate() {
   m_strHeld.clear();
   m_nHeldLevel = 0;
   m_nRewriteWork = 0;
+  m_nRewriteMoved = 0;
 
   {
     CFirstMessageOnly oneMessage;

@@ -135,8 +135,10 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
     if (at < lo) lo = std::max(0, lo + delta);
     if (at < hi) hi = std::max(lo, hi + delta);
   };
+  // An edit at `at` moves the text right of it: that counts as well, at a 64th of a walk step.
+  auto moves = [&](int at) { m_nRewriteMoved += static_cast<std::uint64_t>(std::max(s.GetLength() - at, 0)) / 64; };
   auto tooMuchWork = [&]() {
-    if (m_nRewriteWork <= m_nRewriteWorkBound) return false;
+    if (m_nRewriteWork + m_nRewriteMoved <= m_nRewriteWorkBound) return false;
     m_bCalcFailed = true;
     AfxMessageBox(CString::FromUtf8(CalcTexts::kTooComplex));
     return true;
@@ -144,6 +146,7 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
 
   // 1. Leading plus.
   if (!s.IsEmpty() && s[0] == '+') {
+    moves(0);
     s.Delete(0);
     shifted(0, -1);
     deletedBeforeTerm(0, 0);
@@ -159,12 +162,14 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
   }
   hi = replaceKeepingTerm(lo, hi, {{"+-", "-"}, {"--", "+"}, {"-+", "-"}, {"++", "+"}, {"(+", "("}});
   if (pending > 0) {
+    moves(pending);
     s.Delete(pending);
     shifted(pending, -1);
     deletedBeforeTerm(pending, m_nPendingLevel);
   }
   // A plus that the folding left at the start goes as well: no result begins with "+".
   if (!s.IsEmpty() && s[0] == '+') {
+    moves(0);
     s.Delete(0);
     shifted(0, -1);
     deletedBeforeTerm(0, 0);
@@ -193,6 +198,7 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
     // The reciprocal of a negative base is taken with its sign.
     if (s[start] == '~') s.SetAt(start, '-');
     s.Insert(k, "))");
+    moves(start);
     s.Insert(start, "(1/(");
     hi += 5;
     m_nOperations += 3;
@@ -243,6 +249,7 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
         changed = term.at;
       } else {
         changed = term.kind == 2 ? term.at + 1 : 0;
+        moves(changed);
         s.Insert(changed, '-');
         inserted = true;
       }
@@ -255,6 +262,7 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
           ++depth;
         } else if (c == '(') {
           if (--depth < 0) {
+            moves(k + 1);
             s.Insert(k + 1, '-');
             changed = k + 1;
             inserted = true;
@@ -268,6 +276,7 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
       }
       m_nRewriteWork += static_cast<std::uint64_t>(r - k);
       if (changed < 0) {
+        moves(0);
         s.Insert(0, '-');
         changed = 0;
         inserted = true;

@@ -127,9 +127,11 @@ public:
   // Text that OnCalculate holds aside right of m_strInput, reversed, and its ")" minus "(".
   std::string m_strHeld;
   int m_nHeldLevel = 0;
-  // Characters the rewriting walked over in this calculation; past m_nRewriteWorkBound (about
-  // two seconds of walking) the calculation is refused rather than left running for minutes.
+  // Characters the rewriting walked over in this calculation, and a 64th of the characters its
+  // edits moved; past m_nRewriteWorkBound together (about two seconds of work) the calculation
+  // is refused rather than left running for minutes.
   std::uint64_t m_nRewriteWork = 0;
+  std::uint64_t m_nRewriteMoved = 0;
   std::uint64_t m_nRewriteWorkBound = 4000000000ull;
   // The end of Operate: digit counts and progress of a result text.
   CString Finish(CString result);
