@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, CCommandOrderTest, ::testing::ValuesIn(kComma
 #ifndef ZIFFRANT_REFERENCE_ITERATIONS
 #define ZIFFRANT_REFERENCE_ITERATIONS 20000
 #endif
+#ifndef ZIFFRANT_REPEATED_GROUP_CASES
+#define ZIFFRANT_REPEATED_GROUP_CASES 150
+#endif
 
 namespace {
 
@@ -246,7 +249,7 @@ TEST(CReferenceTest, RepeatedSignedGroupsAsTheLiteralModel) {
   auto model = MakeDialog(3, 4000000000u);
   CMessageRecorder messages;
   int failures = 0;
-  const std::uint64_t cases = EnvNumber("ZIFFRANT_ITERATIONS", 150);
+  const std::uint64_t cases = EnvNumber("ZIFFRANT_ITERATIONS", ZIFFRANT_REPEATED_GROUP_CASES);
   for (std::uint64_t i = 0; i < cases && failures < 5; ++i) {
     const std::string group = "(" + sum(2) + ")";
     const int copies = 2 + pick(30);
