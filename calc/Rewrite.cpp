@@ -33,6 +33,36 @@ int ReplaceInRange(CString& s, int lo, int hi, std::initializer_list<std::pair<c
   return lo + window.GetLength();
 }
 
+using CTermStart = CZiffrantDlg::CTermStart;
+
+// Characters [first, last) became last - first + delta characters, and no character at a bracket
+// level below `level` changed there. A term start wholly left of the change stays, one wholly
+// right of it moves, one around it stays (its end moved) only when its level is below `level`.
+// Returns whether the term start is still known.
+bool MoveTermStart(CTermStart& t, int first, int last, int delta, int level) {
+  const bool hasAt = t.kind != 3;
+  if (t.from < first) return true;
+  if (hasAt && t.at >= last) {
+    t.at += delta;
+    t.from += delta;
+    return true;
+  }
+  if ((!hasAt || t.at < first) && t.from >= last && t.level < level) {
+    t.from += delta;
+    return true;
+  }
+  return false;
+}
+
+// Keeps, in order, the term starts for which keep(start) is true; keep may change them.
+template <class Keep>
+void KeepTermStarts(std::vector<CTermStart>& terms, Keep keep) {
+  size_t kept = 0;
+  for (size_t i = 0; i < terms.size(); ++i)
+    if (keep(terms[i])) terms[kept++] = terms[i];
+  terms.resize(kept);
+}
+
 }  // namespace
 
 void CZiffrantDlg::RewriteAfterSplice() {
@@ -61,30 +91,8 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
   // The whole text: m_strInput, then what OnCalculate holds aside (reversed).
   const int held = static_cast<int>(m_strHeld.size());
   auto charAt = [&](int i) { return i < s.GetLength() ? s[i] : m_strHeld[static_cast<size_t>(held - 1 - (i - s.GetLength()))]; };
-  // Characters [first, last) became last - first + delta characters; no character at a bracket
-  // level below `level` changed there. A remembered term start wholly left of the change stays,
-  // one wholly right of it moves, one around it stays only when its level is below `level`.
   auto termsChanged = [&](int first, int last, int delta, int level) {
-    std::vector<CTermStart>& terms = m_termStarts;
-    for (size_t i = 0; i < terms.size();) {
-      CTermStart& t = terms[i];
-      const bool hasAt = t.kind != 3;
-      bool keep = true;
-      if (t.from < first) {
-      } else if (hasAt && t.at >= last) {
-        t.at += delta;
-        t.from += delta;
-      } else if ((!hasAt || t.at < first) && t.from >= last && t.level < level) {
-        t.from += delta;
-      } else {
-        keep = false;
-      }
-      if (keep) {
-        ++i;
-      } else {
-        terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(i));
-      }
-    }
+    KeepTermStarts(m_termStarts, [&](CTermStart& t) { return MoveTermStart(t, first, last, delta, level); });
   };
   // The lowest bracket level of the characters in [first, last).
   auto lowestLevel = [&](int first, int last) {
@@ -99,7 +107,11 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
   auto replaceKeepingTerm = [&](int from, int to, std::initializer_list<std::pair<const char*, const char*>> rules) {
     const int before = s.GetLength();
     const int windowFrom = std::max(0, from);
-    const std::string window = windowFrom < std::min(before, to) ? s.Str().substr(static_cast<size_t>(windowFrom), static_cast<size_t>(std::min(before, to) - windowFrom)) : std::string();
+    const int windowTo = std::min(before, to);
+    // What the window held, to find the span that changed (only needed with term starts to move).
+    std::string window;
+    if (!m_termStarts.empty() && windowFrom < windowTo)
+      window = s.Str().substr(static_cast<size_t>(windowFrom), static_cast<size_t>(windowTo - windowFrom));
     const int end = ReplaceInRange(s, from, to, rules);
     const int delta = s.GetLength() - before;
     if (delta != 0 && !m_termStarts.empty()) {
@@ -118,17 +130,14 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
   };
   // Deleting the character at `at` (a leading or a pending plus, at bracket level `level`).
   auto deletedBeforeTerm = [&](int at, int level) {
-    for (CTermStart& t : m_termStarts) {
-      if (t.kind == 1 && t.at == at) {
-        // The term's sign was that plus: the term now starts at its bracket or the text's start.
-        t.kind = at == 0 ? 3 : 2;
-        t.at = at - 1;
-        t.level = -t.level - 1;  // for the moment below every level: only its end moves
-      }
-    }
-    termsChanged(at, at + 1, -1, level);
-    for (CTermStart& t : m_termStarts)
-      if (t.level < 0) t.level = -t.level - 1;
+    KeepTermStarts(m_termStarts, [&](CTermStart& t) {
+      if (t.kind != 1 || t.at != at) return MoveTermStart(t, at, at + 1, -1, level);
+      // The term's sign was that plus: the term now starts at its bracket or the text's start.
+      t.kind = at == 0 ? 3 : 2;
+      t.at = at - 1;
+      --t.from;
+      return true;
+    });
   };
   // Keeps [lo, hi) on the same characters when text at or before `at` grows or shrinks by delta.
   auto shifted = [&](int at, int delta) {
