@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -88,6 +89,27 @@ protected:
   QWidget* m_pWidget;
 };
 
+// Wrapping at word boundaries lays out a line in time growing with the square of its length
+// (a pasted expression of a megabyte froze the window for a minute): a line that long wraps
+// anywhere, which takes linear time and looks the same for a text without blanks.
+constexpr qsizetype kLongLine = 20000;
+
+bool HasLongLine(const QString& text) {
+  for (qsizetype start = 0; start < text.size();) {
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = text.size();
+    if (end - start > kLongLine) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+void WrapAnywhere(QPlainTextEdit* edit, bool anywhere) {
+  if (edit->lineWrapMode() == QPlainTextEdit::NoWrap) return;
+  const auto mode = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+  if (edit->wordWrapMode() != mode) edit->setWordWrapMode(mode);
+}
+
 // The multi-line edit box. Enter presses the default button (unless ES_WANTRETURN), Ctrl+Enter
 // breaks the line, Tab moves the focus on, Esc goes to the dialog.
 class CMultiLineEdit : public QPlainTextEdit {
@@ -104,6 +126,14 @@ protected:
     }
     if (PassDialogKey(m_window, event)) return;
     QPlainTextEdit::keyPressEvent(event);
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    // A paste is laid out while it goes in: a text that may make a very long line is laid out
+    // wrapping anywhere from the start (the text-changed handler then sets the mode it needs).
+    if (source->hasText() && document()->characterCount() + source->text().size() > kLongLine &&
+        lineWrapMode() != NoWrap)
+      setWordWrapMode(QTextOption::WrapAnywhere);
+    QPlainTextEdit::insertFromMimeData(source);
   }
   void focusInEvent(QFocusEvent* event) override {
     QPlainTextEdit::focusInEvent(event);
@@ -180,13 +210,19 @@ private:
 
   void Push() {
     Guard guard(this);
-    m_pEdit->setPlainText(ToWidgetText(Model()->GetWindowText()));
+    const QString text = ToWidgetText(Model()->GetWindowText());
+    // A long text is never laid out at word boundaries, neither the new one nor the old one.
+    const bool anywhere = HasLongLine(text);
+    if (anywhere) WrapAnywhere(m_pEdit, true);
+    m_pEdit->setPlainText(text);
+    if (!anywhere) WrapAnywhere(m_pEdit, false);
     m_bUndone = false;
   }
   void OnWidgetText() {
     if (m_nPushing) return;
     if (!m_bInUndo) m_bUndone = false;
     const QString shown = m_pEdit->toPlainText();
+    WrapAnywhere(m_pEdit, HasLongLine(shown));
     const CString text = FromWidgetText(shown);
     Model()->UserSetText(text);
     const QString back = ToWidgetText(text);

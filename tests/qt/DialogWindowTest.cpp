@@ -11,6 +11,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -185,6 +189,46 @@ TEST_P(TemplateGeometry, TextsFitTheirControlsAndNoControlsOverlap) {
 
 INSTANTIATE_TEST_SUITE_P(AllTemplates, TemplateGeometry,
                          ::testing::Values(IDD_ABOUTBOX, IDD_ZIFFRANT_DIALOG, IDD_HISTORY, IDD_ACCURACY));
+
+// A line of tens of thousands of characters (a pasted long expression) wraps anywhere: laid out
+// at word boundaries a megabyte takes a minute. A pasted one is wrapped anywhere as it goes in,
+// and a short text replacing it (the result) returns to word boundaries only once it is in.
+TEST_F(QtDialogTest, OnlyVeryLongLinesWrapAnywhere) {
+  CRecordingDlg dialog(IDD_ZIFFRANT_DIALOG);
+  ExpectDialog(IDD_ZIFFRANT_DIALOG, [&](CQtDialogWindow& window) {
+    QPlainTextEdit* input = InputBox(window);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Every layout of the text: never a long line at word boundaries.
+    int slowLayouts = 0;
+    QObject::connect(input->document()->documentLayout(), &QAbstractTextDocumentLayout::update, input, [&] {
+      if (input->wordWrapMode() == QTextOption::WrapAnywhere) return;
+      for (QTextBlock block = input->document()->begin(); block.isValid(); block = block.next())
+        if (block.length() > 20000) ++slowLayouts;
+    });
+    QString expression;
+    for (int i = 0; i < 2000; ++i) expression += QStringLiteral("(2*(0-1)+1)*");
+    expression += QStringLiteral("1");
+    QGuiApplication::clipboard()->setText(expression);
+    input->selectAll();
+    input->paste();
+    EXPECT_EQ(input->wordWrapMode(), QTextOption::WrapAnywhere);
+    EXPECT_EQ(dialog.GetDlgItem(IDC_INPUT)->GetWindowText().GetLength(), expression.size());
+    dialog.GetDlgItem(IDC_INPUT)->SetWindowText(CString("2+3 =\r\n5"));
+    EXPECT_EQ(input->toPlainText(), QStringLiteral("2+3 =\n5"));
+    EXPECT_EQ(input->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    dialog.GetDlgItem(IDC_INPUT)->SetWindowText(CString(expression.toStdString()));
+    EXPECT_EQ(input->wordWrapMode(), QTextOption::WrapAnywhere);
+    // Lines shorter than that, however many, keep wrapping at word boundaries.
+    QString lines;
+    for (int i = 0; i < 2000; ++i) lines += QStringLiteral("(2*(0-1)+1)*1 =\n-1\n\n");
+    dialog.GetDlgItem(IDC_INPUT)->SetWindowText(CString(lines.toStdString()));
+    EXPECT_EQ(input->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    EXPECT_EQ(slowLayouts, 0);
+    dialog.EndDialog(IDCANCEL);
+  });
+  dialog.DoModal();
+}
 
 TEST_F(QtDialogTest, MainWindowControlsHaveTheirStyles) {
   CRecordingDlg dialog(IDD_ZIFFRANT_DIALOG);
