@@ -128,11 +128,11 @@ public:
   std::string m_strHeld;
   int m_nHeldLevel = 0;
   // Characters the rewriting walked over in this calculation, and a 64th of the characters its
-  // edits moved; past m_nRewriteWorkBound together (about two seconds of work) the calculation
+  // edits moved; past m_nRewriteWorkBound together (one to two seconds of work) the calculation
   // is refused rather than left running for minutes.
   std::uint64_t m_nRewriteWork = 0;
   std::uint64_t m_nRewriteMoved = 0;
-  std::uint64_t m_nRewriteWorkBound = 4000000000ull;
+  std::uint64_t m_nRewriteWorkBound = 3000000000ull;
   // The end of Operate: digit counts and progress of a result text.
   CString Finish(CString result);
 

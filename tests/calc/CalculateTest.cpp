@@ -211,7 +211,7 @@ const CFailureCase kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(Failures, CFailureTest, ::testing::ValuesIn(kFailures));
 
 // A text whose rewriting would walk too long ends the command with its message, as a failed
-// operation does. The bound is lowered here; by default it stands for about two seconds of work.
+// operation does. The bound is lowered here; by default it stands for one to two seconds of work.
 TEST_F(CDialogTest, RewritingPastTheWorkBoundIsRefused) {
   const std::string deep = std::string(300, '(') + "1" + [] {
     std::string s;
