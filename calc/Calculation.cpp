@@ -112,37 +112,20 @@ void CZiffrantDlg::OnCalculate() {
       // No "(" stands right of scanFrom: brackets are taken from the right, and the rewriting
       // inserts its own only a few places right of the last splice.
       int scanFrom = m_strInput.GetLength() - 1;
-      // The text right of the last splice holds no "(" and the rewriting looks only a few places
-      // right of a splice, so most of it waits in m_strHeld, reversed, and a splice moves only
-      // the text near it. It comes back as far as the next pass needs: up to the ")" that
-      // closes the bracket taken and a few characters beyond.
-      std::string& finished = m_strHeld;
-      auto levelOf = [](auto first, auto last) {
-        int level = 0;
-        for (; first != last; ++first) level += *first == ')' ? 1 : *first == '(' ? -1 : 0;
-        return level;
-      };
-      auto pullBack = [&](size_t count) {
-        std::string& text = m_strInput.Str();
-        count = std::min(count, finished.size());
-        const auto first = finished.rbegin();
-        const auto last = finished.rbegin() + static_cast<std::ptrdiff_t>(count);
-        m_nHeldLevel -= levelOf(first, last);
-        text.append(first, last);
-        finished.erase(finished.size() - count);
-      };
+      // Most of the text right of the last splice waits aside (HoldAside); it comes back as far
+      // as the next pass needs: up to the ")" that closes the bracket taken and a few beyond.
       while (m_nOperations > 1 && !m_bCalcFailed) {
         int open = std::min(scanFrom, m_strInput.GetLength() - 1);
         while (open >= 0 && m_strInput[open] != '(') --open;
         if (open >= 0) {
           ++m_nOperations;
           int close = m_strInput.Find(')', open);
-          while (close < 0 && !finished.empty()) {
+          while (close < 0 && !m_strHeld.empty()) {
             const int from = m_strInput.GetLength();
-            pullBack(64);
+            BringBack(64);
             close = m_strInput.Find(')', from);
           }
-          if (m_strInput.GetLength() < close + 8) pullBack(static_cast<size_t>(close + 8 - m_strInput.GetLength()));
+          if (m_strInput.GetLength() < close + 8) BringBack(static_cast<size_t>(close + 8 - m_strInput.GetLength()));
           const CString inner = m_strInput.Mid(open + 1, close - open - 1);
           m_strInput.Delete(open, close - open + 1);
           CString value = Evaluate(inner);
@@ -155,41 +138,21 @@ void CZiffrantDlg::OnCalculate() {
             }
           }
           m_strInput.Insert(open, value.GetString());
-          // The remembered term starts of the rewriting lie left of this bracket, or are lost.
-          for (size_t t = 0; t < m_termStarts.size();) {
-            CTermStart& term = m_termStarts[t];
-            if (term.kind != 3 && term.at >= open) {
-              m_termStarts.erase(m_termStarts.begin() + static_cast<std::ptrdiff_t>(t));
-              continue;
-            }
-            if (term.from > open) term.from += value.GetLength() - (close - open + 1);
-            ++t;
-          }
+          TermStartsAfterSplice(open, value.GetLength() - (close - open + 1));
           m_nSplicePos = open;
           RewriteAfterSplice();
           scanFrom = open + 8;
           const int keep = open + 16;
-          std::string& text = m_strInput.Str();
-          if (static_cast<int>(text.size()) > keep + 64) {
-            const auto first = text.rbegin();
-            const auto last = text.rbegin() + static_cast<std::ptrdiff_t>(text.size() - static_cast<size_t>(keep));
-            m_nHeldLevel += levelOf(first, last);
-            finished.append(first, last);
-            text.erase(static_cast<size_t>(keep));
-          }
+          if (m_strInput.GetLength() > keep + 64) HoldAside(static_cast<size_t>(keep));
         } else {
-          m_strInput.Str().append(finished.rbegin(), finished.rend());
-          finished.clear();
-          m_nHeldLevel = 0;
+          BringBack(m_strHeld.size());
           m_strInput = Evaluate(m_strInput);
           // Every further pass would find one plain number and leave it.
           m_nOperations = 2;
         }
         --m_nOperations;
       }
-      m_strInput.Str().append(finished.rbegin(), finished.rend());
-      finished.clear();
-      m_nHeldLevel = 0;
+      BringBack(m_strHeld.size());
       m_termStarts.clear();
       if (!m_strInput.IsEmpty() && m_strInput[0] == '+') m_strInput.Delete(0);
     }

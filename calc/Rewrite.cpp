@@ -10,6 +10,7 @@
 // of many bracketed factors, each with signed products inside, is walked over once, not once
 // per factor. What the walks cost in all is bounded: past the bound the calculation is refused.
 #include <algorithm>
+#include <iterator>
 
 #include "calc/CalcTexts.h"
 #include "calc/ZiffrantDlg.h"
@@ -63,6 +64,17 @@ void KeepTermStarts(std::vector<CTermStart>& terms, Keep keep) {
   terms.resize(kept);
 }
 
+// What one character adds to ")" minus "(".
+int BracketStep(char c) { return c == ')' ? 1 : c == '(' ? -1 : 0; }
+
+// ")" minus "(" in [first, last): the brackets a place before them is inside, less those after.
+template <class It>
+int BracketBalance(It first, It last) {
+  int balance = 0;
+  for (; first != last; ++first) balance += BracketStep(*first);
+  return balance;
+}
+
 }  // namespace
 
 void CZiffrantDlg::RewriteAfterSplice() {
@@ -76,11 +88,39 @@ void CZiffrantDlg::RewriteAfterSplice() {
 }
 
 int CZiffrantDlg::LevelAt(int pos) {
-  const CString& s = m_strInput;
-  int level = m_nHeldLevel;
-  for (int i = std::max(pos, 0); i < s.GetLength(); ++i) level += s[i] == ')' ? 1 : s[i] == '(' ? -1 : 0;
-  m_nRewriteWork += static_cast<std::uint64_t>(std::max(s.GetLength() - pos, 0));
-  return level;
+  const std::string& s = m_strInput.Str();
+  const size_t from = std::min(static_cast<size_t>(std::max(pos, 0)), s.size());
+  m_nRewriteWork += s.size() - from;
+  return m_nHeldLevel + BracketBalance(s.begin() + static_cast<std::ptrdiff_t>(from), s.end());
+}
+
+// The text right of the last splice holds no "(" and the rewriting looks only a few places right
+// of a splice, so most of it waits in m_strHeld, reversed, and a splice moves only the text near
+// it. It comes back as far as the next pass needs.
+void CZiffrantDlg::HoldAside(size_t keep) {
+  std::string& text = m_strInput.Str();
+  if (keep >= text.size()) return;
+  const auto tail = text.begin() + static_cast<std::ptrdiff_t>(keep);
+  m_nHeldLevel += BracketBalance(tail, text.end());
+  m_strHeld.append(text.rbegin(), std::make_reverse_iterator(tail));
+  text.erase(keep);
+}
+
+void CZiffrantDlg::BringBack(size_t count) {
+  count = std::min(count, m_strHeld.size());
+  const auto first = m_strHeld.end() - static_cast<std::ptrdiff_t>(count);
+  m_nHeldLevel -= BracketBalance(first, m_strHeld.end());
+  m_strInput.Str().append(m_strHeld.rbegin(), std::make_reverse_iterator(first));
+  m_strHeld.erase(m_strHeld.size() - count);
+}
+
+void CZiffrantDlg::TermStartsAfterSplice(int open, int delta) {
+  // Term starts at or right of the bracket are lost; the others end right of it or before it.
+  KeepTermStarts(m_termStarts, [&](CTermStart& t) {
+    if (t.kind != 3 && t.at >= open) return false;
+    if (t.from > open) t.from += delta;
+    return true;
+  });
 }
 
 void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
@@ -99,7 +139,7 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
     int level = LevelAt(last);
     int lowest = first < last ? level + 1 : level;
     for (int k = last - 1; k >= first; --k) {
-      level += s[k] == ')' ? 1 : s[k] == '(' ? -1 : 0;
+      level += BracketStep(s[k]);
       lowest = std::min(lowest, level);
     }
     return lowest;
@@ -245,8 +285,7 @@ void CZiffrantDlg::RewriteRange(int lo, int hi, bool atSplice) {
     if (term.kind != 0 && term.from > r && term.from <= s.GetLength() + held && (term.kind == 3 || term.at < r)) {
       int depth = 0;
       for (int k = r + 1; k < term.from; ++k) {
-        const char c = charAt(k);
-        depth += c == ')' ? 1 : c == '(' ? -1 : 0;
+        depth += BracketStep(charAt(k));
       }
       m_nRewriteWork += static_cast<std::uint64_t>(term.from - r);
       known = depth == 0 && (term.kind != 1 || s[term.at] == '+' || s[term.at] == '-') &&

@@ -145,4 +145,11 @@ public:
   void RewriteRange(int lo, int hi, bool atSplice);
   // The bracket level at pos of the whole text (m_strInput and the text held aside).
   int LevelAt(int pos);
+  // Moves the end of m_strInput from `keep` on into m_strHeld, and brings `count` characters of
+  // it back, keeping m_nHeldLevel.
+  void HoldAside(size_t keep);
+  void BringBack(size_t count);
+  // After a bracket [open, close] became a value `delta` characters longer: the remembered
+  // term starts the change leaves in place.
+  void TermStartsAfterSplice(int open, int delta);
 };
