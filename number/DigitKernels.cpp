@@ -1,7 +1,9 @@
 #include "number/DigitKernels.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -17,6 +19,30 @@ constexpr std::uint64_t kBase = kLimbBase;
 constexpr std::size_t kKaratsubaThreshold = 40;
 
 constexpr std::uint32_t kPow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Checks for the contracts' asserts (compiled out with NDEBUG).
+// Whether two arrays share no element; an empty array overlaps nothing.
+template <typename T, typename U>
+[[maybe_unused]] bool Disjoint(const T* x, std::size_t nx, const U* y, std::size_t ny) {
+  if (nx == 0 || ny == 0) return true;
+  const std::less<const void*> before;
+  return !before(static_cast<const void*>(x), static_cast<const void*>(y + ny)) ||
+         !before(static_cast<const void*>(y), static_cast<const void*>(x + nx));
+}
+
+// Whether every limb lies in 0 .. base - 1.
+[[maybe_unused]] bool LimbsInRange(const Limb* x, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] >= kLimbBase) return false;
+  return true;
+}
+
+// Whether every digit lies in 0 .. 9.
+[[maybe_unused]] bool DigitsInRange(const unsigned char* x, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] > 9) return false;
+  return true;
+}
 
 std::vector<std::uint64_t>& ScratchColumns(std::size_t count) {
   thread_local std::vector<std::uint64_t> columns;
@@ -37,6 +63,7 @@ void Schoolbook(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Li
     std::memset(out, 0, n * sizeof(Limb));
     return;
   }
+  assert(nb < 1800);  // a column of nb products below 10^16 stays within 64 bits
   std::uint64_t* acc = ScratchColumns(n).data();
   std::memset(acc, 0, n * sizeof(std::uint64_t));
   for (std::size_t j = 0; j < nb; ++j) {
@@ -76,6 +103,7 @@ void SchoolbookSquare(const Limb* a, std::size_t n, Limb* out) {
 
 // sum = x (nx limbs) + y (ny limbs, ny >= nx), ny + 1 limbs.
 void AddTo(const Limb* x, std::size_t nx, const Limb* y, std::size_t ny, Limb* sum) {
+  assert(nx <= ny);
   Limb carry = 0;
   for (std::size_t i = 0; i < ny; ++i) {
     Limb v = y[i] + carry + (i < nx ? x[i] : 0);
@@ -87,6 +115,7 @@ void AddTo(const Limb* x, std::size_t nx, const Limb* y, std::size_t ny, Limb* s
 
 // z -= x over nx limbs, borrowing on through z's nz limbs; z >= x is the caller's contract.
 void SubtractInPlace(Limb* z, std::size_t nz, const Limb* x, std::size_t nx) {
+  assert(nx <= nz && Disjoint(z, nz, x, nx));
   std::int64_t borrow = 0;
   std::size_t i = 0;
   for (; i < nx; ++i) {
@@ -99,10 +128,12 @@ void SubtractInPlace(Limb* z, std::size_t nz, const Limb* x, std::size_t nx) {
     borrow = v < 0 ? 1 : 0;
     z[i] = static_cast<Limb>(v + borrow * static_cast<std::int64_t>(kBase));
   }
+  assert(borrow == 0);  // z >= x
 }
 
 // z += x over nx limbs, carrying on through z's nz limbs; the sum fits nz limbs by contract.
 void AddInPlace(Limb* z, std::size_t nz, const Limb* x, std::size_t nx) {
+  assert(nx <= nz && Disjoint(z, nz, x, nx));
   Limb carry = 0;
   std::size_t i = 0;
   for (; i < nx; ++i) {
@@ -115,6 +146,7 @@ void AddInPlace(Limb* z, std::size_t nz, const Limb* x, std::size_t nx) {
     carry = v >= kLimbBase ? 1 : 0;
     z[i] = v - carry * kLimbBase;
   }
+  assert(carry == 0);  // the sum fits nz limbs
 }
 
 std::size_t KaratsubaScratch(std::size_t n) {
@@ -226,6 +258,9 @@ inline std::int64_t FloorDivBase(std::int64_t v) {
 
 std::size_t DigitsToLimbs(const unsigned char* digits, std::size_t count, Limb* out) {
   const std::size_t limbs = LimbsFor(count);
+  assert(count == 0 || (digits != nullptr && out != nullptr));
+  assert(DigitsInRange(digits, count));
+  assert(Disjoint(digits, count, out, limbs));
   const std::size_t full = count / kLimbDigits;
   for (std::size_t k = 0; k < full; ++k) {
     const unsigned char* d = digits + k * kLimbDigits;
@@ -241,6 +276,10 @@ std::size_t DigitsToLimbs(const unsigned char* digits, std::size_t count, Limb* 
 }
 
 void LimbsToDigits(const Limb* limbs, std::size_t limbCount, unsigned char* out, std::size_t count) {
+  assert(limbCount == 0 || limbs != nullptr);
+  assert(count == 0 || out != nullptr);
+  assert(LimbsInRange(limbs, limbCount));
+  assert(Disjoint(limbs, limbCount, out, count));
   const std::size_t full = count / kLimbDigits;
   for (std::size_t k = 0; k < full; ++k) {
     const std::uint32_t v = k < limbCount ? limbs[k] : 0;
@@ -276,6 +315,7 @@ std::size_t Trimmed(const Limb* limbs, std::size_t count) {
 
 std::size_t DecimalDigits(const Limb* limbs, std::size_t count) {
   count = Trimmed(limbs, count);
+  assert(count == 0 || limbs[count - 1] < kLimbBase);
   if (count == 0) return 0;
   const Limb top = limbs[count - 1];
   std::size_t digits = 1;
@@ -286,6 +326,10 @@ std::size_t DecimalDigits(const Limb* limbs, std::size_t count) {
 void Multiply(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
   // Zero limbs at the top cost nothing: the product's top limbs are zero then.
   const std::size_t total = na + nb;
+  assert(total == 0 || out != nullptr);
+  assert((na == 0 || a != nullptr) && (nb == 0 || b != nullptr));
+  assert(LimbsInRange(a, na) && LimbsInRange(b, nb));
+  assert(Disjoint(out, total, a, na) && Disjoint(out, total, b, nb));
   const std::size_t ta = Trimmed(a, na);
   const std::size_t tb = Trimmed(b, nb);
   std::memset(out, 0, total * sizeof(Limb));
@@ -317,6 +361,9 @@ void Multiply(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb
 }
 
 void Square(const Limb* a, std::size_t na, Limb* out) {
+  assert(na == 0 || (a != nullptr && out != nullptr));
+  assert(LimbsInRange(a, na));
+  assert(Disjoint(out, 2 * na, a, na));
   const std::size_t ta = Trimmed(a, na);
   std::memset(out, 0, 2 * na * sizeof(Limb));
   if (ta == 0) return;
@@ -325,6 +372,8 @@ void Square(const Limb* a, std::size_t na, Limb* out) {
 }
 
 Limb MultiplySmall(Limb* a, std::size_t n, std::uint32_t m) {
+  assert(n == 0 || a != nullptr);
+  assert(LimbsInRange(a, n));
   std::uint64_t carry = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t v = static_cast<std::uint64_t>(a[i]) * m + carry;
@@ -436,6 +485,10 @@ static std::int64_t DivideScaled(std::vector<std::int64_t>& r, const std::vector
 
 bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q) {
   const std::size_t qCount = QuotientLimbs(e, nd);
+  assert(nd >= 1 && d != nullptr && q != nullptr);
+  assert(d[nd - 1] != 0 && (nd >= 2 || d[0] >= 2));
+  assert(LimbsInRange(d, nd));
+  assert(Disjoint(q, qCount, d, nd));
   std::memset(q, 0, qCount * sizeof(Limb));
   if (nd == 1) {
     // One limb: plain long division of the limbs of 10^e from the top.
@@ -475,6 +528,12 @@ bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q) {
 
 // Long division of any dividend, on the core that PowerOfTenQuotient uses.
 void DivideLimbs(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, Limb* q, Limb* rem) {
+  assert(nd >= 2 && nn >= nd);
+  assert(n != nullptr && d != nullptr && q != nullptr && rem != nullptr);
+  assert(d[nd - 1] != 0);
+  assert(LimbsInRange(n, nn) && LimbsInRange(d, nd));
+  assert(Disjoint(q, nn - nd + 1, n, nn) && Disjoint(q, nn - nd + 1, d, nd));
+  assert(Disjoint(rem, nd, n, nn) && Disjoint(rem, nd, d, nd) && Disjoint(rem, nd, q, nn - nd + 1));
   std::size_t topDigits = 1;
   while (topDigits < kLimbDigits && d[nd - 1] >= kPow10[topDigits]) ++topDigits;
   const std::size_t s = kLimbDigits - topDigits;
