@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint64_t kBase = kLimbBase;
 // Below this many limbs per operand the schoolbook product is faster than splitting.
-constexpr std::size_t kKaratsubaThreshold = 40;
+constexpr std::size_t kKaratsubaThreshold = 128;
 
 constexpr std::uint32_t kPow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
@@ -50,6 +50,108 @@ std::vector<std::uint64_t>& ScratchColumns(std::size_t count) {
   return columns;
 }
 
+#if defined(__x86_64__)
+// Initialised on first use; the explicit init makes this safe even before constructors ran.
+bool HasAvx2() {
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return avx2;
+}
+#endif
+
+// acc[i] += a[i] * m for i < n: one row of column sums.
+void AccumulateRowScalar(std::uint64_t* acc, const Limb* a, std::size_t n, std::uint32_t m) {
+  for (std::size_t i = 0; i < n; ++i) acc[i] += static_cast<std::uint64_t>(a[i]) * m;
+}
+
+// acc[i] += a[i] * m0 + a[i - 1] * m1 for i <= n (a[-1] and a[n] read as 0): two rows at once,
+// so every column sum is loaded and stored once per pair of rows.
+void AccumulateTwoRowsScalar(std::uint64_t* acc, const Limb* a, std::size_t n, std::uint32_t m0, std::uint32_t m1) {
+  AccumulateRowScalar(acc, a, n, m0);
+  AccumulateRowScalar(acc + 1, a, n, m1);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void AccumulateRowAvx2(std::uint64_t* acc, const Limb* a, std::size_t n,
+                                                       std::uint32_t m) {
+  const __m256i vm = _mm256_set1_epi64x(static_cast<long long>(m));
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256i x = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)));
+    __m256i* p = reinterpret_cast<__m256i*>(acc + i);
+    _mm256_storeu_si256(p, _mm256_add_epi64(_mm256_loadu_si256(p), _mm256_mul_epu32(x, vm)));
+  }
+  AccumulateRowScalar(acc + i, a + i, n - i, m);
+}
+
+__attribute__((target("avx2"))) void AccumulateTwoRowsAvx2(std::uint64_t* acc, const Limb* a, std::size_t n,
+                                                           std::uint32_t m0, std::uint32_t m1) {
+  if (n < 5) {
+    AccumulateTwoRowsScalar(acc, a, n, m0, m1);
+    return;
+  }
+  const __m256i v0 = _mm256_set1_epi64x(static_cast<long long>(m0));
+  const __m256i v1 = _mm256_set1_epi64x(static_cast<long long>(m1));
+  acc[0] += static_cast<std::uint64_t>(a[0]) * m0;
+  std::size_t i = 1;
+  for (; i + 4 <= n; i += 4) {
+    const __m256i x = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)));
+    const __m256i y = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i - 1)));
+    __m256i* p = reinterpret_cast<__m256i*>(acc + i);
+    const __m256i sum = _mm256_add_epi64(_mm256_mul_epu32(x, v0), _mm256_mul_epu32(y, v1));
+    _mm256_storeu_si256(p, _mm256_add_epi64(_mm256_loadu_si256(p), sum));
+  }
+  for (; i < n; ++i) acc[i] += static_cast<std::uint64_t>(a[i]) * m0 + static_cast<std::uint64_t>(a[i - 1]) * m1;
+  acc[n] += static_cast<std::uint64_t>(a[n - 1]) * m1;
+}
+#endif
+
+void AccumulateRow(std::uint64_t* acc, const Limb* a, std::size_t n, std::uint32_t m) {
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    AccumulateRowAvx2(acc, a, n, m);
+    return;
+  }
+#endif
+  AccumulateRowScalar(acc, a, n, m);
+}
+
+void AccumulateTwoRows(std::uint64_t* acc, const Limb* a, std::size_t n, std::uint32_t m0, std::uint32_t m1) {
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    AccumulateTwoRowsAvx2(acc, a, n, m0, m1);
+    return;
+  }
+#endif
+  AccumulateTwoRowsScalar(acc, a, n, m0, m1);
+}
+
+// out[i] = the column sums acc[0 .. n) carried into limbs; the sum must fit n limbs.
+// Each column splits into three limbs on its own (a column is below 2^64 < 1845 * base^2), so
+// the divisions do not wait for each other; what runs along the columns is a carry of 0, 1
+// or 2, since a limb sum of three parts and that carry stays below 3 * base.
+void CarryColumns(const std::uint64_t* acc, std::size_t n, Limb* out) {
+  std::uint64_t mid1 = 0;  // middle part of column i - 1
+  std::uint64_t high2 = 0;  // high part of column i - 2
+  std::uint64_t high1 = 0;  // high part of column i - 1
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t v = acc[i];
+    const std::uint64_t q = v / kBase;
+    const std::uint64_t low = v - q * kBase;
+    const std::uint64_t high = q / kBase;
+    const std::uint64_t mid = q - high * kBase;
+    std::uint64_t t = low + mid1 + high2 + carry;
+    // t >= base and t >= 2 * base by the sign of a wrapped difference: no branch to mispredict.
+    carry = ((kBase - 1 - t) >> 63) + ((2 * kBase - 1 - t) >> 63);
+    t -= carry * kBase;
+    out[i] = static_cast<Limb>(t);
+    high2 = high1;
+    high1 = high;
+    mid1 = mid;
+  }
+  assert(mid1 + high2 + high1 + carry == 0);
+}
+
 // Column sums of a * b into acc (na + nb entries, cleared here), then carried into out.
 // Every column holds at most min(na, nb) products below 10^16, so a column fits 64 bits as
 // long as min(na, nb) < 1800.
@@ -66,39 +168,10 @@ void Schoolbook(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Li
   assert(nb < 1800);  // a column of nb products below 10^16 stays within 64 bits
   std::uint64_t* acc = ScratchColumns(n).data();
   std::memset(acc, 0, n * sizeof(std::uint64_t));
-  for (std::size_t j = 0; j < nb; ++j) {
-    const std::uint32_t bj = b[j];
-    if (bj == 0) continue;
-    std::uint64_t* row = acc + j;
-    for (std::size_t i = 0; i < na; ++i) row[i] += static_cast<std::uint64_t>(a[i]) * bj;
-  }
-  std::uint64_t carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t v = acc[i] + carry;
-    carry = v / kBase;
-    out[i] = static_cast<Limb>(v - carry * kBase);
-  }
-}
-
-void SchoolbookSquare(const Limb* a, std::size_t n, Limb* out) {
-  std::uint64_t* acc = ScratchColumns(2 * n).data();
-  std::memset(acc, 0, 2 * n * sizeof(std::uint64_t));
-  // Off-diagonal products once, doubled afterwards; a column then holds fewer than n products
-  // below 2 * 10^16.
-  for (std::size_t j = 0; j < n; ++j) {
-    const std::uint32_t aj = a[j];
-    if (aj == 0) continue;
-    std::uint64_t* row = acc + j;
-    for (std::size_t i = j + 1; i < n; ++i) row[i] += static_cast<std::uint64_t>(a[i]) * aj;
-  }
-  for (std::size_t i = 0; i < 2 * n; ++i) acc[i] *= 2;
-  for (std::size_t i = 0; i < n; ++i) acc[2 * i] += static_cast<std::uint64_t>(a[i]) * a[i];
-  std::uint64_t carry = 0;
-  for (std::size_t i = 0; i < 2 * n; ++i) {
-    const std::uint64_t v = acc[i] + carry;
-    carry = v / kBase;
-    out[i] = static_cast<Limb>(v - carry * kBase);
-  }
+  std::size_t j = 0;
+  for (; j + 2 <= nb; j += 2) AccumulateTwoRows(acc + j, a, na, b[j], b[j + 1]);
+  if (j < nb) AccumulateRow(acc + j, a, na, b[j]);
+  CarryColumns(acc, n, out);
 }
 
 // sum = x (nx limbs) + y (ny limbs, ny >= nx), ny + 1 limbs.
@@ -113,22 +186,24 @@ void AddTo(const Limb* x, std::size_t nx, const Limb* y, std::size_t ny, Limb* s
   sum[ny] = carry;
 }
 
-// z -= x over nx limbs, borrowing on through z's nz limbs; z >= x is the caller's contract.
-void SubtractInPlace(Limb* z, std::size_t nz, const Limb* x, std::size_t nx) {
-  assert(nx <= nz && Disjoint(z, nz, x, nx));
-  std::int64_t borrow = 0;
+// z -= x + y, x of nx and y of ny limbs (nx <= ny <= nz), borrowing on through z's nz limbs;
+// z >= x + y is the caller's contract. One pass for the two subtractions of a Karatsuba step.
+void SubtractTwoInPlace(Limb* z, std::size_t nz, const Limb* x, std::size_t nx, const Limb* y, std::size_t ny) {
+  assert(nx <= ny && ny <= nz && Disjoint(z, nz, x, nx) && Disjoint(z, nz, y, ny));
+  constexpr std::int64_t base = static_cast<std::int64_t>(kBase);
+  std::int64_t borrow = 0;  // 0, 1 or 2
   std::size_t i = 0;
-  for (; i < nx; ++i) {
-    std::int64_t v = static_cast<std::int64_t>(z[i]) - x[i] - borrow;
-    borrow = v < 0 ? 1 : 0;
-    z[i] = static_cast<Limb>(v + borrow * static_cast<std::int64_t>(kBase));
+  for (; i < ny; ++i) {
+    std::int64_t v = static_cast<std::int64_t>(z[i]) - y[i] - (i < nx ? x[i] : 0) - borrow;
+    borrow = -((v >> 63) + ((v + base) >> 63));  // v < 0, v < -base; without branches
+    z[i] = static_cast<Limb>(v + borrow * base);
   }
   for (; borrow != 0 && i < nz; ++i) {
     std::int64_t v = static_cast<std::int64_t>(z[i]) - borrow;
     borrow = v < 0 ? 1 : 0;
-    z[i] = static_cast<Limb>(v + borrow * static_cast<std::int64_t>(kBase));
+    z[i] = static_cast<Limb>(v + borrow * base);
   }
-  assert(borrow == 0);  // z >= x
+  assert(borrow == 0);  // z >= x + y
 }
 
 // z += x over nx limbs, carrying on through z's nz limbs; the sum fits nz limbs by contract.
@@ -154,12 +229,14 @@ std::size_t KaratsubaScratch(std::size_t n) {
   while (n > kKaratsubaThreshold) {
     const std::size_t h = n - n / 2;
     total += 4 * h + 4;
-    n = h + 1;
+    n = h;
   }
   return total + 16;
 }
 
-// out (2n limbs) = a * b, both n limbs.
+// out (2n limbs) = a * b, both n limbs; scratch holds KaratsubaScratch(n) limbs.
+// The sums of the halves have h + 1 limbs, the top one 0 or 1; their product is formed on h
+// limbs and the top limbs' share added afterwards, so every level halves the length exactly.
 void Karatsuba(const Limb* a, const Limb* b, std::size_t n, Limb* out, Limb* scratch) {
   if (n <= kKaratsubaThreshold) {
     Schoolbook(a, n, b, n, out);
@@ -175,15 +252,25 @@ void Karatsuba(const Limb* a, const Limb* b, std::size_t n, Limb* out, Limb* scr
   Karatsuba(a + m, b + m, h, out + 2 * m, next);
   AddTo(a, m, a + m, h, sa);
   AddTo(b, m, b + m, h, sb);
-  Karatsuba(sa, sb, h + 1, z1, next);
-  SubtractInPlace(z1, 2 * h + 2, out, 2 * m);
-  SubtractInPlace(z1, 2 * h + 2, out + 2 * m, 2 * h);
+  Karatsuba(sa, sb, h, z1, next);
+  z1[2 * h] = 0;
+  z1[2 * h + 1] = 0;
+  if (sa[h] != 0) AddInPlace(z1 + h, h + 2, sb, h);
+  if (sb[h] != 0) AddInPlace(z1 + h, h + 2, sa, h);
+  if (sa[h] != 0 && sb[h] != 0) {
+    const Limb one = 1;
+    AddInPlace(z1 + 2 * h, 2, &one, 1);
+  }
+  SubtractTwoInPlace(z1, 2 * h + 2, out, 2 * m, out + 2 * m, 2 * h);
   AddInPlace(out + m, 2 * n - m, z1, 2 * h + 2);
 }
 
+// out (2n limbs) = a * a; the same steps as Karatsuba with both factors equal. Below the
+// threshold the full schoolbook product is faster than one with the cross products halved,
+// since its rows run two at a time in full vectors.
 void KaratsubaSquare(const Limb* a, std::size_t n, Limb* out, Limb* scratch) {
   if (n <= kKaratsubaThreshold) {
-    SchoolbookSquare(a, n, out);
+    Schoolbook(a, n, a, n, out);
     return;
   }
   const std::size_t m = n / 2;
@@ -194,9 +281,16 @@ void KaratsubaSquare(const Limb* a, std::size_t n, Limb* out, Limb* scratch) {
   KaratsubaSquare(a, m, out, next);
   KaratsubaSquare(a + m, h, out + 2 * m, next);
   AddTo(a, m, a + m, h, sa);
-  KaratsubaSquare(sa, h + 1, z1, next);
-  SubtractInPlace(z1, 2 * h + 2, out, 2 * m);
-  SubtractInPlace(z1, 2 * h + 2, out + 2 * m, 2 * h);
+  KaratsubaSquare(sa, h, z1, next);
+  z1[2 * h] = 0;
+  z1[2 * h + 1] = 0;
+  if (sa[h] != 0) {
+    AddInPlace(z1 + h, h + 2, sa, h);
+    AddInPlace(z1 + h, h + 2, sa, h);
+    const Limb one = 1;
+    AddInPlace(z1 + 2 * h, 2, &one, 1);
+  }
+  SubtractTwoInPlace(z1, 2 * h + 2, out, 2 * m, out + 2 * m, 2 * h);
   AddInPlace(out + m, 2 * n - m, z1, 2 * h + 2);
 }
 
@@ -238,9 +332,7 @@ void RowSse2(std::uint64_t* row, const std::uint64_t* d, std::size_t n, std::uin
 
 void Row(std::uint64_t* row, const std::uint64_t* d, std::size_t n, std::uint32_t q, bool add) {
 #if defined(__x86_64__)
-  // Initialised on first use; the explicit init makes this safe even before constructors ran.
-  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-  if (avx2) RowAvx2(row, d, n, q, add);
+  if (HasAvx2()) RowAvx2(row, d, n, q, add);
   else RowSse2(row, d, n, q, add);
 #else
   RowScalar(row, d, n, q, add);

@@ -12,6 +12,7 @@
 #include <gmp.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,41 @@ void BM_GmpQuotientText(benchmark::State& state) {
   mpz_clears(x, y, p, q, rem, nullptr);
 }
 BENCHMARK(BM_GmpQuotientText)->Args({4000, 3000, 999});
+
+// --- The limb kernels alone (limbs of eight digits in, limbs out), limbs per operand as the
+// argument: where the products' time goes without the cells around them.
+std::vector<DigitKernels::Limb> RandomLimbs(size_t n, unsigned seed) {
+  std::vector<DigitKernels::Limb> x(n);
+  std::uint64_t s = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (auto& limb : x) {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    limb = static_cast<DigitKernels::Limb>((s >> 33) % DigitKernels::kLimbBase);
+  }
+  return x;
+}
+
+void BM_KernelMultiply(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  const auto a = RandomLimbs(n, 1);
+  const auto b = RandomLimbs(n, 2);
+  std::vector<DigitKernels::Limb> out(2 * n);
+  for (auto _ : state) {
+    DigitKernels::Multiply(a.data(), n, b.data(), n, out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_KernelMultiply)->Arg(40)->Arg(64)->Arg(128)->Arg(619);
+
+void BM_KernelSquare(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  const auto a = RandomLimbs(n, 3);
+  std::vector<DigitKernels::Limb> out(2 * n);
+  for (auto _ : state) {
+    DigitKernels::Square(a.data(), n, out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_KernelSquare)->Arg(40)->Arg(64)->Arg(128)->Arg(619);
 
 // --- Powers.
 void BM_Power(benchmark::State& state) {

@@ -1,21 +1,32 @@
 #!/usr/bin/env python3
-"""Times the same calculations in ziffrant-calc, bc and python3's decimal module, in one run.
+"""Times the same calculations in ziffrant-calc, GMP, bc and python3's decimal module, in one run.
 
-Each tool gets a batch of the same calculation repeated K times (one process for
-ziffrant-calc and bc, a loop for decimal); the time of a batch holding one trivial
-calculation is taken off, so start-up does not count. Prints a Markdown table of the time per
-calculation and the ratios (peer time / ziffrant-calc time: above 1 means ziffrant-calc is
-faster).
+Every tool is a process that reads the calculation as text on standard input and prints its
+complete result as text: ziffrant-calc (with --all-digits where it has that option), bc
+(BC_LINE_LENGTH=0, scale set to the rounding), bench/peers/decimal_peer.py (python3 decimal,
+str() of each result, rounded as ziffrant rounds) and, for the single long operations,
+bench/peers/gmp_peer (mpz: decimal text in, decimal text out). Start-up is taken out within the
+run: each measurement is a batch of K copies of the calculation against a batch of one, and the
+time per calculation is (t(K) - t(1)) / (K - 1), in CPU time of the process (user + system).
+Five such pairs per tool, interleaved across the tools, and the median is reported. Ratios are
+peer time / ziffrant-calc time: above 1 means ziffrant-calc is faster. The load average before
+and after and the number of processors are printed with the table. ziffrant-calc's and the
+peers' results are compared digit for digit (after normalising the separator and trailing
+zeros) and a row whose results differ says so.
 
-    bench/peers/compare.py [--ziffrant build-calc-rel/cli/ziffrant-calc] [--budget 0.5]
+    bench/peers/compare.py [--ziffrant build-calc-rel/cli/ziffrant-calc]
+                           [--gmp build-calc-rel/bench/peers/gmp_peer] [--budget 0.3] [--only TEXT]
 """
 import argparse
-import decimal
 import os
 import random
+import resource
+import statistics
 import subprocess
 import sys
 import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def digits(rng, n):
@@ -23,137 +34,158 @@ def digits(rng, n):
 
 
 def rows():
-    """(name, rounding, expression with "," as the decimal separator, decimal function)."""
+    """(name, rounding, expression with "," as the decimal separator, whether GMP takes it)."""
     rng = random.Random(20261219)
     a4950, b4950 = digits(rng, 4950), digits(rng, 4950)
     a4000, b3000 = digits(rng, 4000), digits(rng, 3000)
-    terms = [digits(rng, 12) + "," + digits(rng, 6) for _ in range(10000)]
+    terms = [digits(rng, 12) + "," + digits(rng, 6) for _ in range(100000)]
     factors = [str(rng.randint(2, 99)) for _ in range(1000)]
-    D = decimal.Decimal
-
-    def quantized(rounding):
-        return D(1).scaleb(-rounding)
-
-    def pow2():
-        with decimal.localcontext() as c:
-            c.prec = 20000
-            return D(2) ** 32884
-
-    def product():
-        with decimal.localcontext() as c:
-            c.prec = 20000
-            return D(a4950) * D(b4950)
-
-    def seventh():
-        with decimal.localcontext() as c:
-            c.prec = 1010
-            return (D(1) / D(7)).quantize(quantized(999), rounding=decimal.ROUND_HALF_UP)
-
-    def power1000():
-        with decimal.localcontext() as c:
-            c.prec = 10000
-            return D(123456789) ** 1000
-
-    def quotient():
-        with decimal.localcontext() as c:
-            c.prec = 2100
-            return (D(a4000) / D(b3000)).quantize(quantized(999), rounding=decimal.ROUND_HALF_UP)
-
-    def summation(n):
-        def run():
-            q = quantized(50)
-            with decimal.localcontext() as c:
-                c.prec = 100
-                acc = D(terms[0].replace(",", "."))
-                for t in terms[1:n]:
-                    acc = (acc + D(t.replace(",", "."))).quantize(q, rounding=decimal.ROUND_HALF_UP)
-                return acc
-        return run
-
-    def chain():
-        with decimal.localcontext() as c:
-            c.prec = 5000
-            acc = D(factors[0])
-            for f in factors[1:]:
-                acc *= D(f)
-            return acc
-
+    a9900, b9900 = digits(rng, 9900), digits(rng, 9900)
+    a10, b5 = digits(rng, 10), digits(rng, 5)
     out = [
-        ("2^32884", 50, "2^32884", pow2),
-        ("4950-digit × 4950-digit", 50, a4950 + "*" + b4950, product),
-        ("1/7, rounding 999", 999, "1/7", seventh),
-        ("123456789^1000", 50, "123456789^1000", power1000),
-        ("4000-digit / 3000-digit, rounding 999", 999, a4000 + "/" + b3000, quotient),
+        ("2^32884", 50, "2^32884", True),
+        ("4950-digit × 4950-digit", 50, a4950 + "*" + b4950, True),
+        ("1/7, rounding 999", 999, "1/7", False),
+        ("123456789^1000", 50, "123456789^1000", False),
+        ("4000-digit / 3000-digit, rounding 999", 999, a4000 + "/" + b3000, True),
     ]
     for n in (100, 1000, 10000):
-        out.append(("sum of %d terms" % n, 50, "+".join(terms[:n]), summation(n)))
-    out.append(("product of 1000 short factors", 50, "*".join(factors), chain))
+        out.append(("sum of %d terms" % n, 50, "+".join(terms[:n]), False))
+    out.append(("product of 1000 short factors", 50, "*".join(factors), False))
+    out += [
+        ("9900-digit + 9900-digit", 50, a9900 + "+" + b9900, False),
+        ("sum of 100000 terms", 50, "+".join(terms), False),
+        ("12345*67891", 50, "12345*67891", False),
+        ("10-digit / 5-digit, rounding 50", 50, a10 + "/" + b5, False),
+        ("1,0001^10000, rounding 50", 50, "1,0001^10000", False),
+        ("150000 nested brackets", 50, "(" * 150000 + "2*3" + ")" * 150000, False),
+    ]
     return out
 
 
-def run_batch(argv, line, count, env=None):
-    data = (line + "\n") * count
-    start = time.perf_counter()
-    done = subprocess.run(argv, input=data.encode(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-    elapsed = time.perf_counter() - start
-    if done.returncode != 0:
-        raise RuntimeError("%s failed: %s" % (argv[0], done.stderr.decode(errors="replace")[:200]))
-    return elapsed
+class Tool:
+    """A process that reads calculations on standard input, one per line."""
+
+    def __init__(self, name, argv, env=None, prefix=""):
+        self.name = name
+        self.argv = argv
+        self.env = env
+        self.prefix = prefix
+
+    def run(self, line, count):
+        """(CPU seconds of the process, its standard output, its exit status)."""
+        data = ((self.prefix + line + "\n") * count).encode()
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        done = subprocess.run(self.argv, input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        return cpu, done.stdout.decode(errors="replace"), done.returncode, done.stderr.decode(errors="replace")
 
 
-def per_calculation(argv, line, trivial, budget, env=None):
-    """Seconds per calculation, start-up taken off."""
-    base = min(run_batch(argv, trivial, 1, env) for _ in range(5))
-    once = run_batch(argv, line, 1, env) - base
-    if once > budget:
-        return max(once, 1e-9)
-    # A first batch to size the measured one, so that short calculations repeat often enough
-    # to stand well above the start-up time's jitter.
-    probe = 20
-    per = max((run_batch(argv, line, probe, env) - base) / probe, 1e-7)
-    count = max(probe, min(100000, int(budget / per)))
-    total = min(run_batch(argv, line, count, env) for _ in range(3)) - base
-    return max(total / count, 1e-9)
+def normalised(text):
+    """A result's digits for comparison: "." as the separator, no trailing fraction zeros."""
+    t = text.strip().replace("\\\n", "").replace(",", ".")
+    if "." in t:
+        t = t.rstrip("0").rstrip(".")
+    if t.startswith("."):
+        t = "0" + t
+    return t
 
 
-def in_process(function, budget):
-    start = time.perf_counter()
-    function()
-    once = time.perf_counter() - start
-    count = max(1, min(100000, int(budget / max(once, 1e-7))))
-    best = None
-    for _ in range(3):
-        start = time.perf_counter()
-        for _ in range(count):
-            function()
-        elapsed = (time.perf_counter() - start) / count
-        best = elapsed if best is None else min(best, elapsed)
-    return best
-
-
-def milliseconds(seconds):
-    return "%.3f" % (seconds * 1000.0)
+def has_all_digits(ziffrant):
+    done = subprocess.run([ziffrant, "--help"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return b"--all-digits" in done.stdout
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--ziffrant", default=os.path.join(here, "..", "..", "build-calc-rel", "cli", "ziffrant-calc"))
-    parser.add_argument("--budget", type=float, default=0.5, help="seconds per batch (default 0.5)")
+    parser.add_argument("--ziffrant", default=os.path.join(HERE, "..", "..", "build-calc-rel", "cli", "ziffrant-calc"))
+    parser.add_argument("--gmp", default=os.path.join(HERE, "..", "..", "build-calc-rel", "bench", "peers", "gmp_peer"))
+    parser.add_argument("--budget", type=float, default=0.3, help="CPU seconds per batch of K (default 0.3)")
+    parser.add_argument("--repeats", type=int, default=5, help="interleaved pairs per tool (default 5)")
+    parser.add_argument("--only", default="", help="run only the rows whose name contains this text")
     args = parser.parse_args()
     bc_env = dict(os.environ, BC_LINE_LENGTH="0")
+    all_digits = has_all_digits(args.ziffrant)
+    load_before = os.getloadavg()
+    started = time.time()
 
-    print("| calculation | ziffrant-calc ms | bc ms | python3 decimal ms | bc / ziffrant | decimal / ziffrant |")
-    print("|---|---:|---:|---:|---:|---:|")
-    for name, rounding, expression, function in rows():
-        visible = "1000"
-        z = per_calculation([args.ziffrant, "--rounding", str(rounding), "--visible-digits", visible],
-                            expression, "1+1", args.budget)
-        bc_line = "scale=%d; %s" % (rounding, expression.replace(",", "."))
-        b = per_calculation(["bc", "-q"], bc_line, "scale=%d; 1+1" % rounding, args.budget, bc_env)
-        p = in_process(function, args.budget)
-        print("| %s | %s | %s | %s | %.2f | %.2f |" % (name, milliseconds(z), milliseconds(b), milliseconds(p), b / z, p / z))
+    print("| calculation | ziffrant-calc ms | GMP ms | bc ms | python3 decimal ms | GMP / ziffrant | bc / ziffrant "
+          "| decimal / ziffrant | notes |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---|")
+    for name, rounding, expression, with_gmp in rows():
+        if args.only and args.only not in name:
+            continue
+        ziffrant = [args.ziffrant, "--rounding", str(rounding), "--visible-digits", "1000"]
+        if all_digits:
+            ziffrant.append("--all-digits")
+        tools = [Tool("ziffrant", ziffrant)]
+        if with_gmp:
+            tools.append(Tool("gmp", [args.gmp, "--rounding", str(rounding)]))
+        tools.append(Tool("bc", ["bc", "-q"], bc_env, "scale=%d; " % rounding))
+        tools.append(Tool("decimal", [sys.executable, os.path.join(HERE, "decimal_peer.py"), "--rounding", str(rounding)]))
+        times, first, failed = measure(tools, expression, args)
+        notes = []
+        longest = max((len(normalised(t)) for k, t in first.items() if k not in failed), default=0)
+        if not all_digits and "ziffrant" not in failed and len(normalised(first["ziffrant"])) < longest:
+            notes.append("ziffrant-calc prints its full form (at most 1000 visible digits): no --all-digits yet")
+        for tool, why in failed.items():
+            notes.append("%s fails: %s" % (tool, why))
+        reference = normalised(first.get("ziffrant", "")) if "ziffrant" not in failed else None
+        if reference is not None and all_digits:
+            for tool in ("gmp", "decimal"):
+                if tool in first and tool not in failed and normalised(first[tool]) != reference:
+                    notes.append("%s's result differs" % tool)
+
+        def ms(tool):
+            return "%.3f" % (times[tool] * 1000.0) if tool in times else ("—" if tool in failed else "")
+
+        def ratio(tool):
+            if tool in times and "ziffrant" in times:
+                return "%.2f" % (times[tool] / times["ziffrant"])
+            return ""
+
+        print("| %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            name, ms("ziffrant"), ms("gmp"), ms("bc"), ms("decimal"), ratio("gmp"), ratio("bc"), ratio("decimal"),
+            "; ".join(notes)))
         sys.stdout.flush()
+    load_after = os.getloadavg()
+    print()
+    print("Load average (1, 5, 15 min) before: %.2f %.2f %.2f; after: %.2f %.2f %.2f; %d processors; %.0f s." % (
+        load_before + load_after + (os.cpu_count(), time.time() - started)))
+    print("CPU time per calculation, median of %d pairs (batch of K against a batch of one) per tool." % args.repeats)
+
+
+def measure(tools, expression, args):
+    """Median CPU seconds per calculation for every tool, the first result line of each, and the
+    tools that failed (with the last line of their error output)."""
+    # bc reads "." as the separator; the other tools read ",".
+    for tool in tools:
+        tool.line = expression.replace(",", ".") if tool.name == "bc" else expression
+    first = {}
+    failed = {}
+    counts = {}
+    for tool in tools:
+        cpu, out, status, err = tool.run(tool.line, 1)
+        first[tool.name] = out.split("\n", 1)[0]
+        if status != 0 or not first[tool.name].strip():
+            lines = [l for l in err.strip().splitlines() if l.strip()]
+            failed[tool.name] = (lines or ["exit status %d" % status])[-1][:80]
+            continue
+        # Size the batch from a probe of 1 and 3, so that K calculations take about the budget.
+        cpu3 = tool.run(tool.line, 3)[0]
+        per = max((cpu3 - cpu) / 2, 1e-6)
+        counts[tool.name] = int(max(2, min(100000, args.budget / per)))
+    samples = {name: [] for name in counts}
+    for _ in range(args.repeats):
+        for tool in tools:
+            if tool.name not in counts:
+                continue
+            k = counts[tool.name]
+            one = tool.run(tool.line, 1)[0]
+            many = tool.run(tool.line, k)[0]
+            samples[tool.name].append(max((many - one) / (k - 1), 1e-9))
+    return {name: statistics.median(s) for name, s in samples.items()}, first, failed
 
 
 if __name__ == "__main__":

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""The python3 decimal side of compare.py: ziffrant-calc's work done with the decimal module.
+
+Reads one calculation per line from standard input (numbers with "," as the decimal
+separator, + - * / ^ and brackets; a "-" at the start or after "(" is a sign), evaluates it
+with precedence (^ first, then * and /, then + and -, left to right within a level) and prints
+str() of each result, one line each, written once at the end as ziffrant-calc writes a batch.
+Every operation's result is rounded half up (away from zero) to --rounding fraction digits
+where it has more, as ziffrant-calc rounds every intermediate result: sums, differences and
+products are exact before that rounding; a quotient is computed to its integer digits plus the
+rounding plus two guard digits, truncated, then rounded (so the rounding is the exact
+quotient's); a power with a fractional base carries 30 guard digits. The parsing is an explicit
+stack, so the depth of brackets is unlimited.
+
+    decimal_peer.py [--rounding N] < calculations
+"""
+import decimal
+import re
+import sys
+
+D = decimal.Decimal
+TOKEN = re.compile(r"\d+(?:,\d*)?|,\d+|[-+*/^()]")
+PRECEDENCE = {"+": 1, "-": 1, "*": 2, "/": 2, "^": 3}
+
+
+def main():
+    rounding = 50
+    args = sys.argv[1:]
+    if len(args) == 2 and args[0] == "--rounding":
+        rounding = int(args[1])
+    elif args:
+        sys.stderr.write("usage: decimal_peer.py [--rounding N] < calculations\n")
+        return 2
+    context = decimal.Context(prec=decimal.MAX_PREC, Emax=decimal.MAX_EMAX, Emin=decimal.MIN_EMIN,
+                              rounding=decimal.ROUND_HALF_UP, traps=[decimal.InvalidOperation, decimal.DivisionByZero])
+    decimal.setcontext(context)
+    unit = D(1).scaleb(-rounding)
+
+    def rounded(x):
+        return x.quantize(unit, rounding=decimal.ROUND_HALF_UP) if x.as_tuple().exponent < -rounding else x
+
+    def apply(op, a, b):
+        if op == "+":
+            return rounded(a + b)
+        if op == "-":
+            return rounded(a - b)
+        if op == "*":
+            return rounded(a * b)
+        if op == "/":
+            with decimal.localcontext() as c:
+                c.prec = max(1, a.adjusted() - b.adjusted() + 2) + rounding + 2
+                c.rounding = decimal.ROUND_DOWN
+                q = a / b
+            return q.quantize(unit, rounding=decimal.ROUND_HALF_UP)
+        n = int(b)
+        if a == a.to_integral_value():
+            return rounded(a ** n)
+        with decimal.localcontext() as c:
+            c.prec = max(1, int(n * max(a.adjusted() + 1, 0))) + rounding + 30
+            return rounded(a ** n)
+
+    out = []
+    for line in sys.stdin:
+        line = line.strip()
+        if not line:
+            continue
+        values = []
+        ops = []
+        expect_operand = True
+
+        def reduce_top():
+            op = ops.pop()
+            b = values.pop()
+            a = values.pop()
+            values.append(apply(op, a, b))
+
+        for tok in TOKEN.findall(line):
+            if tok == "(":
+                ops.append(tok)
+                expect_operand = True
+            elif tok == ")":
+                while ops[-1] != "(":
+                    reduce_top()
+                ops.pop()
+                expect_operand = False
+            elif tok in PRECEDENCE:
+                if expect_operand:  # a sign: 0 - operand
+                    values.append(D(0))
+                    ops.append("-")
+                    continue
+                p = PRECEDENCE[tok]
+                while ops and ops[-1] != "(" and (PRECEDENCE[ops[-1]] > p or (PRECEDENCE[ops[-1]] == p and tok != "^")):
+                    reduce_top()
+                ops.append(tok)
+                expect_operand = True
+            else:
+                values.append(D(tok.replace(",", ".")))
+                expect_operand = False
+        while ops:
+            reduce_top()
+        out.append(str(values[0]))
+    sys.stdout.write("\n".join(out) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
