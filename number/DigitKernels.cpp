@@ -330,6 +330,45 @@ void RowSse2(std::uint64_t* row, const std::uint64_t* d, std::size_t n, std::uin
 }
 #endif
 
+// row[i] -= d[i] * q0 + d[i - 1] * q1 for i <= n (d[-1] and d[n] read as 0): the rows of two
+// quotient limbs in one pass, so every limb of the remainder is loaded and stored once per pair.
+// n >= 1; the same 64-bit wrap-around arithmetic as RowScalar.
+void RowPairScalar(std::uint64_t* row, const std::uint64_t* d, std::size_t n, std::uint32_t q0, std::uint32_t q1) {
+  row[0] -= q0 * d[0];
+  for (std::size_t i = 1; i < n; ++i) row[i] -= q0 * d[i] + q1 * d[i - 1];
+  row[n] -= q1 * d[n - 1];
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void RowPairAvx2(std::uint64_t* row, const std::uint64_t* d, std::size_t n,
+                                                 std::uint32_t q0, std::uint32_t q1) {
+  const __m256i v0 = _mm256_set1_epi64x(static_cast<long long>(q0));
+  const __m256i v1 = _mm256_set1_epi64x(static_cast<long long>(q1));
+  row[0] -= q0 * d[0];
+  std::size_t i = 1;
+  for (; i + 4 <= n; i += 4) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i - 1));
+    __m256i* p = reinterpret_cast<__m256i*>(row + i);
+    const __m256i sum = _mm256_add_epi64(_mm256_mul_epu32(x, v0), _mm256_mul_epu32(y, v1));
+    _mm256_storeu_si256(p, _mm256_sub_epi64(_mm256_loadu_si256(p), sum));
+  }
+  for (; i < n; ++i) row[i] -= q0 * d[i] + q1 * d[i - 1];
+  row[n] -= q1 * d[n - 1];
+}
+#endif
+
+void RowPair(std::uint64_t* row, const std::uint64_t* d, std::size_t n, std::uint32_t q0, std::uint32_t q1) {
+  assert(n >= 1);
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    RowPairAvx2(row, d, n, q0, q1);
+    return;
+  }
+#endif
+  RowPairScalar(row, d, n, q0, q1);
+}
+
 void Row(std::uint64_t* row, const std::uint64_t* d, std::size_t n, std::uint32_t q, bool add) {
 #if defined(__x86_64__)
   if (HasAvx2()) RowAvx2(row, d, n, q, add);
@@ -498,7 +537,8 @@ static std::int64_t DivideScaled(std::vector<std::int64_t>& r, const std::vector
       r[p + 1] += c;
     }
   };
-  for (std::size_t k = nq; k-- > 0;) {
+  // The quotient limb k from the top limbs of the remainder.
+  auto estimate = [&](std::size_t k) {
     const std::size_t t = k + nd - 1;
     const std::size_t low = t >= 2 ? t - 2 : 0;
     if ((nq - 1 - k) % 128 == 127) carryRange(0, low);
@@ -513,10 +553,36 @@ static std::int64_t DivideScaled(std::vector<std::int64_t>& r, const std::vector
     // absorb that (quotient limbs may be -1 or reach the base meanwhile).
     const std::int64_t qk = static_cast<std::int64_t>(value / top + (value >= 0 ? 0.0 : -1.0));
     digits[k] = qk;
-    // The row in unsigned arithmetic, the same bits as signed two's complement.
-    if (qk != 0) {
-      std::uint64_t* row = reinterpret_cast<std::uint64_t*>(r.data() + k);
-      Row(row, wide.data(), nd, static_cast<std::uint32_t>(qk > 0 ? qk : -qk), qk < 0);
+    return qk;
+  };
+  // r[k + from ..] -= qk * divisor[from .. from + n), in unsigned arithmetic, the same bits as
+  // signed two's complement.
+  auto row = [&](std::size_t k, std::int64_t qk, std::size_t from, std::size_t n) {
+    if (qk != 0 && n > 0)
+      Row(reinterpret_cast<std::uint64_t*>(r.data() + k + from), wide.data() + from, n,
+          static_cast<std::uint32_t>(qk > 0 ? qk : -qk), qk < 0);
+  };
+  // The next estimate reads the remainder's limbs from t - 3 up, so a row's top kTop limbs go
+  // first and the rest of it can wait for the next row: the two run in one pass.
+  constexpr std::size_t kTop = 4;
+  std::size_t k = nq;
+  while (k > 0) {
+    --k;
+    const std::int64_t qk = estimate(k);
+    if (k == 0 || nd < kTop + 2) {
+      row(k, qk, 0, nd);
+      continue;
+    }
+    row(k, qk, nd - kTop, kTop);
+    --k;
+    const std::int64_t qn = estimate(k);
+    row(k, qn, nd - kTop, kTop);
+    if (qk >= 0 && qn >= 0) {
+      RowPair(reinterpret_cast<std::uint64_t*>(r.data() + k), wide.data(), nd - kTop, static_cast<std::uint32_t>(qn),
+              static_cast<std::uint32_t>(qk));
+    } else {
+      row(k + 1, qk, 0, nd - kTop);
+      row(k, qn, 0, nd - kTop);
     }
   }
   carryRange(0, nu + 2);

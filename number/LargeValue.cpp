@@ -549,7 +549,18 @@ LargeValue LargeValue::Divide(LargeValue divisor) const {
       // expansion[e - i] is the i-th digit after the point.
       uint64_t count = 0;
       uint64_t last = 0;
-      for (uint64_t i = 1; i <= e && count < S; ++i) {
+      uint64_t i = 1;
+      // Eight digits at a time while they cannot complete the count: digits i .. i + 7 are the
+      // bytes at e - i - 7 .. e - i, the later digits at the lower addresses.
+      for (; i + 7 <= e; i += 8) {
+        const uint64_t x = Load(expansion.data() + (e - i - 7));
+        const uint64_t nonZero = (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
+        const uint64_t here = static_cast<uint64_t>(__builtin_popcountll(nonZero));
+        if (count + here >= S) break;
+        count += here;
+        if (nonZero != 0) last = i + 7 - static_cast<uint64_t>(__builtin_ctzll(nonZero)) / 8;
+      }
+      for (; i <= e && count < S; ++i) {
         if (expansion[e - i] != 0) {
           ++count;
           last = i;
@@ -569,7 +580,7 @@ LargeValue LargeValue::Divide(LargeValue divisor) const {
       ReportOverflow();
       return LargeValue();
     }
-    for (uint64_t i = 1; i <= length; ++i) Q.m_FracDigits[i - 1] = expansion[e - i];
+    std::reverse_copy(expansion.end() - static_cast<std::ptrdiff_t>(length), expansion.end(), Q.m_FracDigits);
     Q.m_nFracLen = static_cast<unsigned>(length);
   }
   Q.MulPow10(f);
