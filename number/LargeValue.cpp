@@ -48,6 +48,15 @@ uint64_t Load(const unsigned char* p) {
 }
 void Store(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
+// Whether all eight bytes of a word are the characters '0' .. '9'.
+bool AllDigits(uint64_t w) {
+  const uint64_t high = 0x8080808080808080ull;
+  // Below '0': w - '0' borrows into the byte's top bit; above '9': w + (127 - '9') sets it.
+  const uint64_t below = (w | high) - kOnes * '0';
+  const uint64_t above = (w & ~high) + kOnes * (127 - '9');
+  return ((~below | above | w) & high) == 0;
+}
+
 // Eight decimal digits per word, least significant digit in the lowest byte.
 // x + y + carryIn digit by digit: adding 246 to every byte turns a decimal carry into a binary
 // one; the bytes that did not carry are then 246..255 and get their 246 back.
@@ -178,15 +187,28 @@ void LargeValue::Parse(CString text) {
   const size_t p = t.find(',');
   const size_t intCount = p == std::string::npos ? t.size() : p;
   const size_t fracCount = p == std::string::npos ? 0 : t.size() - p - 1;
-  // A character that is not a digit leaves a 0 cell that still counts.
-  for (size_t i = 0; i < intCount; ++i) {
-    const unsigned d = static_cast<unsigned char>(t[i]) - static_cast<unsigned>('0');
-    m_IntDigits[intCount - 1 - i] = static_cast<unsigned char>(d <= 9 ? d : 0);
+  // A character that is not a digit leaves a 0 cell that still counts. Eight characters at a
+  // time where all eight are digits; the integer cells take them in reverse order.
+  const unsigned char* chars = reinterpret_cast<const unsigned char*>(t.data());
+  auto cell = [](unsigned char ch) {
+    const unsigned d = ch - static_cast<unsigned>('0');
+    return static_cast<unsigned char>(d <= 9 ? d : 0);
+  };
+  size_t i = 0;
+  for (; i + 8 <= intCount; i += 8) {
+    uint64_t w = Load(chars + i);
+    if (!AllDigits(w)) break;
+    Store(m_IntDigits + intCount - 8 - i, __builtin_bswap64(w - kOnes * '0'));
   }
-  for (size_t i = 0; i < fracCount; ++i) {
-    const unsigned d = static_cast<unsigned char>(t[p + 1 + i]) - static_cast<unsigned>('0');
-    m_FracDigits[i] = static_cast<unsigned char>(d <= 9 ? d : 0);
+  for (; i < intCount; ++i) m_IntDigits[intCount - 1 - i] = cell(chars[i]);
+  const unsigned char* fraction = fracCount > 0 ? chars + p + 1 : chars;
+  i = 0;
+  for (; i + 8 <= fracCount; i += 8) {
+    uint64_t w = Load(fraction + i);
+    if (!AllDigits(w)) break;
+    Store(m_FracDigits + i, w - kOnes * '0');
   }
+  for (; i < fracCount; ++i) m_FracDigits[i] = cell(fraction[i]);
   m_nIntLen = static_cast<unsigned>(intCount);
   m_nFracLen = static_cast<unsigned>(fracCount);
 }
@@ -233,10 +255,15 @@ CString LargeValue::ToString() const {
   char* out = s.data();
   if (m_bNegative != 0) *out++ = '-';
   if (top == 0) *out++ = '0';
-  for (uint64_t k = top; k-- > 0;) *out++ = static_cast<char>('0' + m_IntDigits[k]);
+  // Eight cells at a time: the integer cells from the top down, the fraction cells in order.
+  uint64_t k = top;
+  for (; k >= 8; k -= 8, out += 8) Store(reinterpret_cast<unsigned char*>(out), __builtin_bswap64(Load(m_IntDigits + k - 8)) + kOnes * '0');
+  for (; k-- > 0;) *out++ = static_cast<char>('0' + m_IntDigits[k]);
   if (fracEnd > 0) {
     *out++ = ',';
-    for (uint64_t k = 0; k < fracEnd; ++k) *out++ = static_cast<char>('0' + m_FracDigits[k]);
+    uint64_t j = 0;
+    for (; j + 8 <= fracEnd; j += 8, out += 8) Store(reinterpret_cast<unsigned char*>(out), Load(m_FracDigits + j) + kOnes * '0');
+    for (; j < fracEnd; ++j) *out++ = static_cast<char>('0' + m_FracDigits[j]);
   }
   return CString(std::move(s));
 }
@@ -555,7 +582,7 @@ LargeValue LargeValue::Divide(LargeValue divisor) const {
       for (; i + 7 <= e; i += 8) {
         const uint64_t x = Load(expansion.data() + (e - i - 7));
         const uint64_t nonZero = (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
-        const uint64_t here = static_cast<uint64_t>(__builtin_popcountll(nonZero));
+        const uint64_t here = ((nonZero >> 7) * kOnes) >> 56;  // the number of bytes marked
         if (count + here >= S) break;
         count += here;
         if (nonZero != 0) last = i + 7 - static_cast<uint64_t>(__builtin_ctzll(nonZero)) / 8;
