@@ -1,6 +1,7 @@
 #include "number/DigitKernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,9 @@
 #endif
 
 namespace DigitKernels {
+
+// The digit conversions move eight digit bytes per machine word, units in the lowest byte.
+static_assert(std::endian::native == std::endian::little, "digit words are read least significant byte first");
 
 namespace {
 
@@ -393,10 +397,14 @@ std::size_t DigitsToLimbs(const unsigned char* digits, std::size_t count, Limb* 
   assert(DigitsInRange(digits, count));
   assert(Disjoint(digits, count, out, limbs));
   const std::size_t full = count / kLimbDigits;
+  // Eight digits per word, the units in the lowest byte: pairs, then quads, then the limb,
+  // each step in all lanes of the word at once.
   for (std::size_t k = 0; k < full; ++k) {
-    const unsigned char* d = digits + k * kLimbDigits;
-    out[k] = d[0] + 10u * d[1] + 100u * d[2] + 1000u * d[3] + 10000u * d[4] + 100000u * d[5] + 1000000u * d[6] +
-             10000000u * d[7];
+    std::uint64_t w;
+    std::memcpy(&w, digits + k * kLimbDigits, 8);
+    w = (w & 0x00FF00FF00FF00FFull) + ((w >> 8) & 0x00FF00FF00FF00FFull) * 10;
+    w = (w & 0x0000FFFF0000FFFFull) + ((w >> 16) & 0x0000FFFF0000FFFFull) * 100;
+    out[k] = static_cast<Limb>((w & 0xFFFFFFFFull) + (w >> 32) * 10000);
   }
   if (full < limbs) {
     Limb v = 0;
@@ -412,23 +420,19 @@ void LimbsToDigits(const Limb* limbs, std::size_t limbCount, unsigned char* out,
   assert(LimbsInRange(limbs, limbCount));
   assert(Disjoint(limbs, limbCount, out, count));
   const std::size_t full = count / kLimbDigits;
+  // A limb into eight digit bytes, the units lowest: quads in the two 32-bit lanes, pairs in
+  // the four 16-bit lanes, digits in the bytes. The lane-wise quotients are exact by
+  // multiplication: y / 100 = (y * 5243) >> 19 for y < 10^4, z / 10 = (z * 103) >> 10 for
+  // z < 100, and no lane's product reaches into the next lane.
   for (std::size_t k = 0; k < full; ++k) {
-    const std::uint32_t v = k < limbCount ? limbs[k] : 0;
-    const std::uint32_t hi = v / 10000;
-    const std::uint32_t lo = v - hi * 10000;
-    const std::uint32_t lo1 = lo / 100;
-    const std::uint32_t lo0 = lo - lo1 * 100;
-    const std::uint32_t hi1 = hi / 100;
-    const std::uint32_t hi0 = hi - hi1 * 100;
-    unsigned char* d = out + k * kLimbDigits;
-    d[0] = static_cast<unsigned char>(lo0 % 10);
-    d[1] = static_cast<unsigned char>(lo0 / 10);
-    d[2] = static_cast<unsigned char>(lo1 % 10);
-    d[3] = static_cast<unsigned char>(lo1 / 10);
-    d[4] = static_cast<unsigned char>(hi0 % 10);
-    d[5] = static_cast<unsigned char>(hi0 / 10);
-    d[6] = static_cast<unsigned char>(hi1 % 10);
-    d[7] = static_cast<unsigned char>(hi1 / 10);
+    const std::uint64_t v = k < limbCount ? limbs[k] : 0;
+    const std::uint64_t hi = v / 10000;
+    std::uint64_t w = (v - hi * 10000) | (hi << 32);
+    std::uint64_t q = ((w * 5243) >> 19) & 0x0000007F0000007Full;
+    w = (w - q * 100) | (q << 16);
+    q = ((w * 103) >> 10) & 0x000F000F000F000Full;
+    w = (w - q * 10) | (q << 8);
+    std::memcpy(out + k * kLimbDigits, &w, 8);
   }
   if (full * kLimbDigits < count) {
     std::uint32_t v = full < limbCount ? limbs[full] : 0;
