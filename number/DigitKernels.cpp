@@ -569,6 +569,11 @@ static std::int64_t DivideScaled(std::vector<std::int64_t>& r, const std::vector
   // The next estimate reads the remainder's limbs from t - 3 up, so a row's top kTop limbs go
   // first and the rest of it can wait for the next row: the two run in one pass.
   constexpr std::size_t kTop = 4;
+  auto topRow = [&](std::size_t k, std::int64_t qk) {
+    std::int64_t* top = r.data() + k + nd - kTop;
+    const Limb* d = divisor.data() + nd - kTop;
+    for (std::size_t j = 0; j < kTop; ++j) top[j] -= qk * static_cast<std::int64_t>(d[j]);
+  };
   std::size_t k = nq;
   while (k > 0) {
     --k;
@@ -577,10 +582,10 @@ static std::int64_t DivideScaled(std::vector<std::int64_t>& r, const std::vector
       row(k, qk, 0, nd);
       continue;
     }
-    row(k, qk, nd - kTop, kTop);
+    topRow(k, qk);
     --k;
     const std::int64_t qn = estimate(k);
-    row(k, qn, nd - kTop, kTop);
+    topRow(k, qn);
     if (qk >= 0 && qn >= 0) {
       RowPair(reinterpret_cast<std::uint64_t*>(r.data() + k), wide.data(), nd - kTop, static_cast<std::uint32_t>(qn),
               static_cast<std::uint32_t>(qk));
