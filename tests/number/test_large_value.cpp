@@ -530,6 +530,33 @@ TEST(LargeValueMultiply, LongProductsAgainstGmp) {
   }
 }
 
+TEST(LargeValuePower, LongPowersAgainstGmp) {
+  // Powers whose running squares are long enough to split (the sums of halves then carry into
+  // an extra limb for some bases and not for others), with the exponent chosen so that the
+  // power just fits, against GMP's value.
+  const char* const bases[] = {"3", "7,5", "99999999", "987654321987", "100000001", "31415926535897932384"};
+  for (const char* base : bases) {
+    const mpq_class b = ToRational(base);
+    std::string digitString(base);
+    digitString.erase(std::remove(digitString.begin(), digitString.end(), ','), digitString.end());
+    const mpz_class whole(digitString, 10);
+    unsigned n = 1;
+    mpz_class power = whole;
+    while (mpz_sizeinbase(mpz_class(power * whole).get_mpz_t(), 10) + digitString.size() + 1 <= kLimit) {
+      power *= whole;
+      ++n;
+    }
+    CMessageRecorder recorder;
+    const LargeValue r = Parsed(base).Power(Parsed(std::to_string(n)));
+    EXPECT_EQ(recorder.Total(), 0) << base << "^" << n;
+    mpq_class expected;
+    mpz_pow_ui(expected.get_num_mpz_t(), b.get_num_mpz_t(), n);
+    mpz_pow_ui(expected.get_den_mpz_t(), b.get_den_mpz_t(), n);
+    expected.canonicalize();
+    EXPECT_EQ(ToRational(Text(r)), expected) << base << "^" << n;
+  }
+}
+
 TEST(LargeValueDivide, DigitBudgetAndDigits) {
   // The long division ends after N + P + 1 non-zero digits; zeros do not count; no digit
   // exceeds 9. Divisors 2..200 with two budgets.
