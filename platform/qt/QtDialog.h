@@ -48,6 +48,9 @@ public:
   // The initial focus after OnInitDialog returned TRUE: the first control with a tab stop.
   void FocusFirstTabStop();
 
+  // The default push button (set by the button builder).
+  void SetDefaultId(int id) { m_nDefaultId = id; }
+
   // For the window peer.
   void EndModal();
   QPainter* Painter() const { return m_pPainter; }
@@ -62,6 +65,7 @@ protected:
 private:
   void BuildMenu(const CMenuTemplate& menu);
   void BuildControl(const CDialogItemTemplate& item, QWidget*& previousTabStop);
+  static void SetFocusPolicy(const CDialogItemTemplate& item, QWidget* widget, QWidget*& previousTabStop);
 
   CDialog& m_dialog;
   const CDialogTemplate& m_template;
