@@ -28,6 +28,7 @@ enum : UINT {
   ES_RIGHT = 0x00020000u,
   ES_NOHIDESEL = 0x00040000u,    // the selection stays visible without the focus
   ES_WANTRETURN = 0x00080000u,   // Enter breaks the line instead of pressing the default button
+  ES_KEEPSEL = 0x08000000u,      // the keyboard focus keeps the caret, never selects the whole text
   // Button styles.
   BS_DEFPUSHBUTTON = 0x00100000u,
   BS_FLAT = 0x00200000u,

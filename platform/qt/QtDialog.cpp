@@ -106,11 +106,15 @@ CQtDialogWindow::~CQtDialogWindow() {
   disconnect(m_focusConnection);
   for (const auto& [id, widget] : m_controls) widget->disconnect();
   for (QAction* action : m_menuActions) action->disconnect();
-  // The models outlive the window: they keep their state and lose their widgets.
+  // The models outlive the window: they keep their state (taken over from the widgets that
+  // still hold newer input) and lose their widgets.
   if (m_dialog.GetPeer() == m_pWindowPeer.get()) m_dialog.SetPeer(nullptr);
   for (const auto& [id, control] : m_dialog.Controls())
     for (const auto& peer : m_peers)
-      if (control->GetPeer() == peer.get()) control->SetPeer(nullptr);
+      if (control->GetPeer() == peer.get()) {
+        (void)control->GetWindowText();
+        control->SetPeer(nullptr);
+      }
 }
 
 void CQtDialogWindow::BuildMenu(const CMenuTemplate& menu) {
@@ -210,8 +214,10 @@ void CQtDialogWindow::FocusFirstTabStop() {
     if (!(item.nStyle & WS_TABSTOP) || !widget || !widget->isEnabled()) continue;
     CWnd* model = m_dialog.GetDlgItem(item.nId);
     model->SetFocus();
-    // The dialog's first focus selects an edit box's whole text.
-    if (auto* edit = dynamic_cast<CEdit*>(model)) edit->SetSel(0, -1, TRUE);
+    // The dialog's first focus selects an edit box's whole text, unless its style keeps the
+    // caret the dialog placed.
+    if (auto* edit = dynamic_cast<CEdit*>(model); edit && !(item.nStyle & ES_KEEPSEL))
+      edit->SetSel(0, -1, TRUE);
     return;
   }
 }

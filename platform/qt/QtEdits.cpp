@@ -6,7 +6,12 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/QtControls.h"
 #include "platform/qt/QtDialog.h"
@@ -40,10 +45,83 @@ void SetReadOnlyPalette(QWidget* widget) {
   widget->setPalette(palette);
 }
 
-// Wrapping at word boundaries lays out a line in time growing with the square of its length
-// (a pasted expression of a megabyte froze the window for a minute): a line that long wraps
-// anywhere, which takes linear time and looks the same for a text without blanks.
+// Wrapping at word boundaries lays out a line in time growing with the square of its length:
+// a line that long wraps anywhere, which takes linear time and looks the same for a text
+// without blanks.
 constexpr qsizetype kLongLine = 20000;
+
+// The widget lays out one block (paragraph) of its document at a time, and the whole block at
+// once, however little of it shows. So a line of the text longer than kChunk characters is held
+// as a run of blocks: each block after the first carries the soft-break mark, and a soft break
+// is no character of the text. The text, positions, copies and the code-page check all skip
+// them; the user sees a line that wraps a little early every kChunk characters.
+constexpr qsizetype kChunk = kLongLine;
+constexpr int kSoftBreak = QTextFormat::UserProperty + 1;
+
+bool IsSoft(const QTextBlock& block) { return block.blockFormat().boolProperty(kSoftBreak); }
+
+QTextBlockFormat BreakFormat(QTextBlockFormat format, bool soft) {
+  if (soft)
+    format.setProperty(kSoftBreak, true);
+  else
+    format.clearProperty(kSoftBreak);
+  return format;
+}
+
+// The text between two positions of the document: "\n" for a line break, nothing for a soft
+// break.
+QString DocumentText(const QTextDocument* document, int from, int to) {
+  QString text;
+  for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to;
+       block = block.next()) {
+    const int start = block.position();
+    const int separator = start + block.length() - 1;
+    const int first = std::max(from, start);
+    const int last = std::min(to, separator);
+    if (last > first) text += QStringView(block.text()).mid(first - start, last - first);
+    const QTextBlock next = block.next();
+    if (separator >= from && separator < to && next.isValid() && !IsSoft(next)) text += u'\n';
+  }
+  return text;
+}
+
+// Soft breaks before a document position, and the document position of a position counted
+// without them (one just at a soft break lands after it).
+int SoftBreaksBefore(const QTextDocument* document, int position) {
+  int count = 0;
+  for (QTextBlock block = document->begin().next(); block.isValid() && block.position() <= position;
+       block = block.next())
+    if (IsSoft(block)) ++count;
+  return count;
+}
+
+int WithSoftBreaks(const QTextDocument* document, int position) {
+  int extra = 0;
+  for (QTextBlock block = document->begin().next();
+       block.isValid() && block.position() <= position + extra; block = block.next())
+    if (IsSoft(block)) ++extra;
+  return position + extra;
+}
+
+// Inserts text ("\n" breaks its lines) at the cursor, each line longer than kChunk as a run of
+// softly broken blocks. Every break gets its mark set here: a block split off a softly broken
+// one would otherwise inherit the mark.
+void InsertChunked(QTextCursor& cursor, const QString& text) {
+  const QTextBlockFormat hard = BreakFormat(cursor.blockFormat(), false);
+  const QTextBlockFormat soft = BreakFormat(cursor.blockFormat(), true);
+  qsizetype start = 0;
+  for (;;) {
+    qsizetype end = text.indexOf(u'\n', start);
+    if (end < 0) end = text.size();
+    for (qsizetype piece = start; piece < end; piece += kChunk) {
+      if (piece > start) cursor.insertBlock(soft);
+      cursor.insertText(text.mid(piece, std::min(kChunk, end - piece)));
+    }
+    if (end == text.size()) break;
+    cursor.insertBlock(hard);
+    start = end + 1;
+  }
+}
 
 bool HasLongLine(const QString& text) {
   for (qsizetype start = 0; start < text.size();) {
@@ -55,14 +133,44 @@ bool HasLongLine(const QString& text) {
   return false;
 }
 
+// Whether a line of the text that has a block between these two blocks is longer than kLongLine.
+bool HasLongLine(QTextBlock block, const QTextBlock& last) {
+  while (block.isValid() && IsSoft(block) && block.previous().isValid()) block = block.previous();
+  qsizetype length = 0;
+  for (; block.isValid(); block = block.next()) {
+    if (!IsSoft(block)) {
+      if (last.isValid() && block.blockNumber() > last.blockNumber()) break;
+      length = 0;
+    }
+    length += block.length() - 1;
+    if (length > kLongLine) return true;
+  }
+  return false;
+}
+
 void WrapAnywhere(QPlainTextEdit* edit, bool anywhere) {
   if (edit->lineWrapMode() == QPlainTextEdit::NoWrap) return;
   const auto mode = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
   if (edit->wordWrapMode() != mode) edit->setWordWrapMode(mode);
 }
 
+// Whether the code page holds this character (the model keeps every other one as "?").
+bool InCodePage(char16_t ch) {
+  static const std::vector<bool> table = [] {
+    std::vector<bool> held(0x10000);
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      const QString one(QChar(static_cast<char16_t>(c)));
+      held[c] = ToQString(FromQString(one)) == one;
+    }
+    return held;
+  }();
+  return table[ch];
+}
+
 // The multi-line edit box. Enter presses the default button (unless ES_WANTRETURN), Ctrl+Enter
-// breaks the line, Tab moves the focus on, Esc goes to the dialog.
+// breaks the line, Tab moves the focus on, Esc goes to the dialog. Pastes and copies go through
+// the document's own form (soft breaks skipped).
 class CMultiLineEdit : public QPlainTextEdit {
 public:
   CMultiLineEdit(CQtDialogWindow& window, UINT style, QWidget* parent)
@@ -71,7 +179,12 @@ public:
 protected:
   void keyPressEvent(QKeyEvent* event) override {
     if (IsEnter(event) && ((event->modifiers() & Qt::ControlModifier) || (m_nStyle & ES_WANTRETURN))) {
-      if (!isReadOnly()) insertPlainText(QStringLiteral("\n"));
+      if (!isReadOnly()) {
+        QTextCursor cursor = textCursor();
+        cursor.insertBlock(BreakFormat(cursor.blockFormat(), false));
+        setTextCursor(cursor);
+        ensureCursorVisible();
+      }
       event->accept();
       return;
     }
@@ -79,17 +192,32 @@ protected:
     QPlainTextEdit::keyPressEvent(event);
   }
   void insertFromMimeData(const QMimeData* source) override {
-    // A paste is laid out while it goes in: a text that may make a very long line is laid out
-    // wrapping anywhere from the start (the text-changed handler then sets the mode it needs).
-    if (source->hasText() && document()->characterCount() + source->text().size() > kLongLine &&
-        lineWrapMode() != NoWrap)
-      setWordWrapMode(QTextOption::WrapAnywhere);
-    QPlainTextEdit::insertFromMimeData(source);
+    if (isReadOnly() || !source->hasText()) return;
+    QString text = source->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    // A text that may make a very long line is laid out wrapping anywhere from the start.
+    if (document()->characterCount() + text.size() > kLongLine) WrapAnywhere(this, true);
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    InsertChunked(cursor, text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+  }
+  QMimeData* createMimeDataFromSelection() const override {
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(DocumentText(document(), cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
   }
   void focusInEvent(QFocusEvent* event) override {
     QPlainTextEdit::focusInEvent(event);
-    // Reaching an edit box with the keyboard selects its whole text.
-    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+    // Reaching an edit box with the keyboard selects its whole text (unless its style keeps
+    // the caret where it was).
+    if ((event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) &&
+        !(m_nStyle & ES_KEEPSEL))
       selectAll();
   }
 
@@ -112,15 +240,26 @@ private:
   CQtDialogWindow& m_window;
 };
 
+// The widget keeps the text while the user types; the model is told only that something
+// changed and takes text and selection over when it is next asked (PullEdit). Text the program
+// sets replaces the widget's text as one undoable edit.
 class CMultiLineEditPeer : public CPeerBase {
 public:
   CMultiLineEditPeer(CQtDialogWindow& window, int id, QPlainTextEdit* edit)
       : CPeerBase(window, id, edit), m_pEdit(edit) {
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] { OnWidgetText(); });
-    QObject::connect(edit, &QPlainTextEdit::selectionChanged, edit, [this] { OnWidgetSelection(); });
-    QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, edit,
-                     [this] { OnWidgetSelection(); });
+    QTextDocument* document = edit->document();
+    m_connections[0] = QObject::connect(document, &QTextDocument::contentsChange, edit,
+                                        [this](int position, int removed, int added) {
+                                          OnWidgetText(position, removed, added);
+                                        });
+    m_connections[1] = QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, edit,
+                                        [this] { OnWidgetSelection(); });
+    m_connections[2] = QObject::connect(edit, &QPlainTextEdit::selectionChanged, edit,
+                                        [this] { OnWidgetSelection(); });
     Push();
+  }
+  ~CMultiLineEditPeer() override {
+    for (const QMetaObject::Connection& connection : m_connections) QObject::disconnect(connection);
   }
 
   void OnModelText() override { Push(); }
@@ -130,11 +269,12 @@ public:
     int start = 0;
     int end = 0;
     edit->GetSel(start, end);
-    const CString& text = edit->GetWindowText();
+    const CString text = edit->GetWindowText();
+    const QTextDocument* document = m_pEdit->document();
     Guard guard(this);
     QTextCursor cursor(m_pEdit->document());
-    cursor.setPosition(ModelToWidgetPos(text, start));
-    cursor.setPosition(ModelToWidgetPos(text, end), QTextCursor::KeepAnchor);
+    cursor.setPosition(WithSoftBreaks(document, ModelToWidgetPos(text, start)));
+    cursor.setPosition(WithSoftBreaks(document, ModelToWidgetPos(text, end)), QTextCursor::KeepAnchor);
     m_pEdit->setTextCursor(cursor);
     if (scrollCaret) m_pEdit->ensureCursorVisible();
   }
@@ -151,6 +291,15 @@ public:
     m_bInUndo = false;
     return true;
   }
+  void PullEdit(CString& text, int& selStart, int& selEnd) override {
+    const QTextDocument* document = m_pEdit->document();
+    text = FromWidgetText(DocumentText(document, 0, document->characterCount() - 1));
+    const QTextCursor cursor = m_pEdit->textCursor();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    selStart = WidgetToModelPos(text, start - SoftBreaksBefore(document, start));
+    selEnd = WidgetToModelPos(text, end - SoftBreaksBefore(document, end));
+  }
 
 private:
   struct Guard {
@@ -159,46 +308,84 @@ private:
     CMultiLineEditPeer* m_pPeer;
   };
 
+  // The model's text into the widget: one undoable edit, except the first text of a box that
+  // never held one (what a dialog shows when it opens is where its undo starts).
   void Push() {
     Guard guard(this);
+    QTextDocument* document = m_pEdit->document();
     const QString text = ToWidgetText(Model()->GetWindowText());
+    const bool undoable = document->isUndoAvailable() || !document->isEmpty();
     // A long text is never laid out at word boundaries, neither the new one nor the old one.
     const bool anywhere = HasLongLine(text);
     if (anywhere) WrapAnywhere(m_pEdit, true);
-    m_pEdit->setPlainText(text);
+    if (!undoable) document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(BreakFormat(cursor.blockFormat(), false));
+    InsertChunked(cursor, text);
+    cursor.endEditBlock();
+    if (!undoable) document->setUndoRedoEnabled(true);
+    m_pEdit->setTextCursor(QTextCursor(document));
     if (!anywhere) WrapAnywhere(m_pEdit, false);
     m_bUndone = false;
   }
-  void OnWidgetText() {
+  void OnWidgetText(int position, int removed, int added) {
     if (m_nPushing) return;
     if (!m_bInUndo) m_bUndone = false;
-    const QString shown = m_pEdit->toPlainText();
-    WrapAnywhere(m_pEdit, HasLongLine(shown));
-    const CString text = FromWidgetText(shown);
-    Model()->UserSetText(text);
-    const QString back = ToWidgetText(text);
-    if (back != shown) {
-      // Characters the code page cannot hold show as the model keeps them ("?").
-      Guard guard(this);
-      const int position = m_pEdit->textCursor().position();
-      m_pEdit->setPlainText(back);
-      QTextCursor cursor(m_pEdit->document());
-      cursor.setPosition(std::min(position, static_cast<int>(back.size())));
-      m_pEdit->setTextCursor(cursor);
+    if (CEdit* edit = dynamic_cast<CEdit*>(Model())) edit->UserChanged();
+    if (added > 0) KeepToCodePage(position, added);
+    QTextDocument* document = m_pEdit->document();
+    if (m_pEdit->wordWrapMode() == QTextOption::WrapAnywhere) {
+      if (removed > 0) WrapAnywhere(m_pEdit, HasLongLine(document->begin(), QTextBlock()));
+    } else if (added > 0) {
+      WrapAnywhere(m_pEdit, HasLongLine(document->findBlock(position), document->findBlock(position + added)));
     }
-    OnWidgetSelection(true);
   }
-  void OnWidgetSelection(bool force = false) {
-    if (m_nPushing && !force) return;
-    CEdit* edit = dynamic_cast<CEdit*>(Model());
-    if (!edit) return;
-    const QTextCursor cursor = m_pEdit->textCursor();
-    const CString& text = edit->GetWindowText();
-    edit->UserSetSel(WidgetToModelPos(text, cursor.selectionStart()),
-                     WidgetToModelPos(text, cursor.selectionEnd()));
+  // Characters the code page cannot hold show as the model keeps them ("?"); only the
+  // characters just added are looked at.
+  void KeepToCodePage(int position, int added) {
+    QTextDocument* document = m_pEdit->document();
+    std::vector<std::pair<int, int>> foreign;  // document position, length
+    const int end = position + added;
+    for (QTextBlock block = document->findBlock(position); block.isValid() && block.position() < end;
+         block = block.next()) {
+      const QString text = block.text();
+      const int start = block.position();
+      for (int i = std::max(0, position - start); i < text.size() && start + i < end; ++i) {
+        if (InCodePage(text[i].unicode())) continue;
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        foreign.emplace_back(start + i, pair ? 2 : 1);
+        if (pair) ++i;
+      }
+    }
+    if (foreign.empty()) return;
+    Guard guard(this);
+    QTextCursor cursor(document);
+    cursor.joinPreviousEditBlock();
+    const int caret = m_pEdit->textCursor().position();
+    int shift = 0;
+    int caretShift = 0;
+    for (const auto& [at, length] : foreign) {
+      cursor.setPosition(at - shift);
+      cursor.setPosition(at - shift + length, QTextCursor::KeepAnchor);
+      cursor.insertText(QStringLiteral("?"));
+      shift += length - 1;
+      if (at < caret) caretShift += length - 1;
+    }
+    cursor.endEditBlock();
+    QTextCursor moved(document);
+    moved.setPosition(std::min(caret - caretShift, document->characterCount() - 1));
+    m_pEdit->setTextCursor(moved);
+  }
+  void OnWidgetSelection() {
+    if (m_nPushing) return;
+    if (CEdit* edit = dynamic_cast<CEdit*>(Model())) edit->UserChanged();
   }
 
   QPlainTextEdit* m_pEdit;
+  QMetaObject::Connection m_connections[3];
   int m_nPushing = 0;
   bool m_bUndone = false;
   bool m_bInUndo = false;
