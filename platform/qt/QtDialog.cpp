@@ -70,20 +70,29 @@ CQtDialogWindow::CQtDialogWindow(CDialog& dialog, const CDialogTemplate& dialogT
   if (dialogTemplate.nStyle & WS_CAPTION) flags |= Qt::WindowTitleHint;
   if (dialogTemplate.nStyle & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (dialogTemplate.nStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+  if (dialogTemplate.nStyle & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
   setWindowFlags(flags);
   setFont(DialogFont(dialogTemplate.nPointSize));
   setWindowTitle(QString::fromUtf8(dialogTemplate.szCaption));
   setSizeGripEnabled(false);
 
+  // A resizable window is never smaller than its template; another one has its size.
+  const bool resizable = dialogTemplate.nStyle & WS_THICKFRAME;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->setSizeConstraint(resizable ? QLayout::SetMinimumSize : QLayout::SetFixedSize);
   if (dialogTemplate.nMenu != 0)
     if (const CMenuTemplate* menu = FindMenuTemplate(dialogTemplate.nMenu)) BuildMenu(*menu);
   if (m_pMenuBar) layout->setMenuBar(m_pMenuBar);
   m_pClient = new QWidget(this);
-  m_pClient->setFixedSize(m_units.X(dialogTemplate.cx), m_units.Y(dialogTemplate.cy));
+  m_clientBase = QSize(m_units.X(dialogTemplate.cx), m_units.Y(dialogTemplate.cy));
+  if (resizable) {
+    m_pClient->setMinimumSize(m_clientBase);
+    m_pClient->installEventFilter(this);
+  } else {
+    m_pClient->setFixedSize(m_clientBase);
+  }
   layout->addWidget(m_pClient);
 
   QWidget* previousTabStop = nullptr;
@@ -131,6 +140,10 @@ void CQtDialogWindow::BuildMenu(const CMenuTemplate& menu) {
       }
       QAction* action = qmenu->addAction(QString::fromUtf8(item.szText));
       const UINT id = item.nId;
+      if (const char* tip = FindTooltip(static_cast<int>(id))) {
+        action->setToolTip(QString::fromUtf8(tip));
+        qmenu->setToolTipsVisible(true);
+      }
       connect(action, &QAction::triggered, this, [this, id] { Dispatch(id); });
       m_actions[id] = action;
       m_menuActions.push_back(action);
@@ -147,7 +160,12 @@ void CQtDialogWindow::BuildControl(const CDialogItemTemplate& item, QWidget*& pr
   }
   CBuiltControl built = BuildControlWidget({*this, item, text, model != nullptr});
   QWidget* widget = built.pWidget;
-  widget->setGeometry(m_units.Rect(item.x, item.y, item.cx, item.cy));
+  const QRect geometry = m_units.Rect(item.x, item.y, item.cx, item.cy);
+  widget->setGeometry(geometry);
+  const UINT anchor = FindControlAnchor(m_template.nId, item.nId);
+  if (anchor != (ANCHOR_LEFT | ANCHOR_TOP)) m_anchored.push_back({widget, geometry, anchor});
+  if (const char* tip = FindTooltip(item.nId); tip && item.nId != IDC_STATIC)
+    widget->setToolTip(QString::fromUtf8(tip));
   if (item.nStyle & WS_DISABLED) {
     widget->setEnabled(false);
     if (model) model->EnableWindow(FALSE);
@@ -176,6 +194,32 @@ void CQtDialogWindow::SetFocusPolicy(const CDialogItemTemplate& item, QWidget* w
     widget->setFocusPolicy(Qt::ClickFocus);
   } else {
     widget->setFocusPolicy(Qt::NoFocus);
+  }
+}
+
+bool CQtDialogWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pClient && event->type() == QEvent::Resize) ApplyAnchors();
+  return QDialog::eventFilter(watched, event);
+}
+
+void CQtDialogWindow::ApplyAnchors() {
+  const int dx = m_pClient->width() - m_clientBase.width();
+  const int dy = m_pClient->height() - m_clientBase.height();
+  for (const CAnchored& control : m_anchored) {
+    QRect rect = control.rect;
+    if (control.nAnchor & ANCHOR_RIGHT) {
+      if (control.nAnchor & ANCHOR_LEFT)
+        rect.setWidth(rect.width() + dx);
+      else
+        rect.translate(dx, 0);
+    }
+    if (control.nAnchor & ANCHOR_BOTTOM) {
+      if (control.nAnchor & ANCHOR_TOP)
+        rect.setHeight(rect.height() + dy);
+      else
+        rect.translate(0, dy);
+    }
+    control.pWidget->setGeometry(rect);
   }
 }
 

@@ -56,6 +56,7 @@ public:
   QPainter* Painter() const { return m_pPainter; }
 
 protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
@@ -63,6 +64,13 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  // A control that follows the edges of a resized window: its template place and anchors.
+  struct CAnchored {
+    QWidget* pWidget;
+    QRect rect;
+    UINT nAnchor;
+  };
+  void ApplyAnchors();
   void BuildMenu(const CMenuTemplate& menu);
   void BuildControl(const CDialogItemTemplate& item, QWidget*& previousTabStop);
   static void SetFocusPolicy(const CDialogItemTemplate& item, QWidget* widget, QWidget*& previousTabStop);
@@ -71,6 +79,8 @@ private:
   const CDialogTemplate& m_template;
   CDialogUnits m_units;
   QWidget* m_pClient = nullptr;
+  QSize m_clientBase;
+  std::vector<CAnchored> m_anchored;
   QMenuBar* m_pMenuBar = nullptr;
   std::map<int, QWidget*> m_controls;
   QHash<const QWidget*, int> m_ids;
