@@ -139,7 +139,9 @@ TEST_F(QtDialogTest, UndoAfterTheResultBringsTheExpressionBack) {
 
 // The first text a box gets when its dialog opens is where its undo starts.
 TEST_F(QtDialogTest, TheTextABoxOpensWithIsNotUndone) {
-  WriteFile("config.ini", std::string("\x64\0\0\0\x32\0\0\0\x03" "7*6" "\0\0\0\0\0\0\0\0\0\0\0\0\x01 \x01 \x01 ", 33));
+  // 100 visible digits, rounding 50, the input «7*6», three reserved zeros, three one-blank buffers.
+  const std::string zeros(12, '\0');
+  WriteFile("config.ini", std::string("\x64\0\0\0\x32\0\0\0", 8) + "\x03" "7*6" + zeros + "\x01 \x01 \x01 ");
   CZiffrantDlg dialog;
   ExpectDialog(IDD_ZIFFRANT_DIALOG, [&](CQtDialogWindow& window) {
     QPlainTextEdit* input = BoxOf(window, IDC_INPUT);
