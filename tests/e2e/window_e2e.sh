@@ -123,12 +123,19 @@ if [ "${1:-}" = "--inside" ]; then
     echo "input box ${boxWidth}x${boxHeight} -> ${grownWidth}x${grownHeight} after +240x+160"
   fi
 
-  # "В&ыход": its mnemonic, Alt and the Cyrillic letter ы.
+  # "В&ыход": its mnemonic, Alt and the Cyrillic letter ы. A US keymap has no ы: xdotool lends
+  # it a spare key for the moment of the press, and now and then the program reads the key after
+  # the keymap is back, so a press that shows no effect for 2 s is made once more. The time runs
+  # from the first press.
   pressed=$(now_ms)
-  xdotool key alt+Cyrillic_yeru
-  for _ in $(seq 1500); do
+  for press in 1 2; do
+    xdotool key alt+Cyrillic_yeru
+    for _ in $(seq $((press == 1 ? 100 : 1400))); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.02
+    done
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.02
+    [ "$press" -eq 1 ] && echo "Alt+ы showed no effect within 2 s; pressed again" >&2
   done
   kill -0 "$pid" 2>/dev/null && fail "the window did not close on В&ыход"
   ended=$(( $(now_ms) - pressed ))

@@ -329,3 +329,52 @@ TEST_F(QtDialogTest, LongLinesEditLikeShortOnes) {
   });
   dialog.DoModal();
 }
+
+namespace {
+
+// The positions as a literal walk over the text computes them.
+int ReferenceModelToWidget(const std::string& s, int modelPos) {
+  const size_t end = std::min(static_cast<size_t>(std::max(modelPos, 0)), s.size());
+  int widgetPos = 0;
+  for (size_t i = 0; i < end; ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    ++widgetPos;
+  }
+  return widgetPos;
+}
+
+int ReferenceWidgetToModel(const std::string& s, int widgetPos) {
+  size_t i = 0;
+  for (int w = 0; w < widgetPos && i < s.size(); ++w) i += (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
+  return static_cast<int>(i);
+}
+
+}  // namespace
+
+// Line breaks between the model ("\r\n", also a lone "\r" or "\n") and the widget ("\n"), and
+// positions across them, against a literal walk, on random texts. ZIFFRANT_SEED changes the seed.
+TEST(WidgetText, BreaksAndPositionsAgreeWithALiteralWalk) {
+  const char* seedText = std::getenv("ZIFFRANT_SEED");
+  const quint32 seed = seedText ? static_cast<quint32>(std::strtoul(seedText, nullptr, 10)) : 20261219u;
+  SCOPED_TRACE("ZIFFRANT_SEED=" + std::to_string(seed));
+  QRandomGenerator random(seed);
+  for (int round = 0; round < 300; ++round) {
+    std::string s;
+    const int length = static_cast<int>(random.bounded(40));
+    for (int i = 0; i < length; ++i) s += "ab\r\n\r\n7"[random.bounded(7)];
+    const CString text(s);
+    std::string widget;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      widget += s[i] == '\r' ? '\n' : s[i];
+    }
+    ASSERT_EQ(ToWidgetText(text).toStdString(), widget) << round;
+    std::string back;
+    for (char ch : widget) back += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    ASSERT_EQ(FromWidgetText(ToWidgetText(text)).Str(), back) << round;
+    for (int p = -1; p <= length + 2; ++p) {
+      ASSERT_EQ(ModelToWidgetPos(text, p), ReferenceModelToWidget(s, p)) << round << " at " << p;
+      ASSERT_EQ(WidgetToModelPos(text, p), ReferenceWidgetToModel(s, p)) << round << " at " << p;
+    }
+  }
+}
