@@ -260,8 +260,8 @@ int RandomPosition(QRandomGenerator& random, const std::string& text) {
 
 // Random edits through the widget, at random places chosen in model positions, on texts with
 // lines of tens of thousands of characters, against a plain string: the model's text, the
-// copies and the selections agree with it after every step, and no block of the widget's
-// document grows past what it lays out in one piece. ZIFFRANT_SEED changes the seed.
+// caret the model reads back, the copies and the selections agree with it after every step,
+// and a text the program sets is held in blocks no longer than the widget lays out in one piece. ZIFFRANT_SEED changes the seed.
 TEST_F(QtDialogTest, LongLinesEditLikeShortOnes) {
   const char* seedText = std::getenv("ZIFFRANT_SEED");
   const quint32 seed = seedText ? static_cast<quint32>(std::strtoul(seedText, nullptr, 10)) : 20261219u;
@@ -284,16 +284,19 @@ TEST_F(QtDialogTest, LongLinesEditLikeShortOnes) {
     for (int step = 0; step < 120; ++step) {
       const int at = RandomPosition(random, expected);
       const int kind = static_cast<int>(random.bounded(5));
+      int caret = -1;  // where the caret is after an edit, in model positions
       SCOPED_TRACE("step " + std::to_string(step) + " kind " + std::to_string(kind) + " at " +
                    std::to_string(at));
       if (kind == 0) {
         model->SetSel(at, at);
         Type(input, QStringLiteral("7"));
         expected.insert(static_cast<size_t>(at), "7");
+        caret = at + 1;
       } else if (kind == 1) {
         model->SetSel(at, at);
         Key(input, Qt::Key_Return, Qt::ControlModifier);
         expected.insert(static_cast<size_t>(at), "\r\n");
+        caret = at + 2;
       } else if (kind == 2) {
         const int end = RandomPosition(random, expected);
         model->SetSel(std::min(at, end), std::max(at, end));
@@ -301,12 +304,14 @@ TEST_F(QtDialogTest, LongLinesEditLikeShortOnes) {
         if (at != end) expected.erase(static_cast<size_t>(std::min(at, end)), static_cast<size_t>(std::abs(end - at)));
         else if (at < static_cast<int>(expected.size()))
           expected.erase(static_cast<size_t>(at), expected.compare(static_cast<size_t>(at), 2, "\r\n") == 0 ? 2 : 1);
+        caret = std::min(at, end);
       } else if (kind == 3) {
         const std::string pasted = RandomText(random).substr(0, 1 + random.bounded(45000));
         QGuiApplication::clipboard()->setText(ToWidgetText(CString(pasted)));
         model->SetSel(at, at);
         input->paste();
         expected.insert(static_cast<size_t>(at), pasted);
+        caret = at + static_cast<int>(pasted.size());
       } else {
         // The selection and its copy, taken from the widget.
         const int end = RandomPosition(random, expected);
@@ -317,6 +322,13 @@ TEST_F(QtDialogTest, LongLinesEditLikeShortOnes) {
         ASSERT_EQ(model->GetSelText().Str(), part);
       }
       ASSERT_EQ(model->GetWindowText().Str(), expected);
+      if (caret >= 0) {
+        int start = 0;
+        int end = 0;
+        model->GetSel(start, end);
+        ASSERT_EQ(start, caret);
+        ASSERT_EQ(end, caret);
+      }
     }
     // The whole text through the clipboard, as a user copies it.
     input->selectAll();
