@@ -8,9 +8,10 @@
 #     from Alt+ы until the program has ended, each printed and held to a bound; the input comes
 #     back unchanged in config.ini.
 #   window_e2e.sh <path to ziffrant>
-# ZIFFRANT_E2E_BOUND_MS (default 5000) is the bound on each big-input time: far above what a
-# loaded machine or a sanitizer build needs (well under a second unloaded), far below what a
-# window that lays out or copies the whole text on every key takes (seconds to minutes).
+# ZIFFRANT_E2E_BOUND_MS is the bound on each big-input time (default 5000, 15000 for a
+# sanitizer build, whose unoptimised text conversions alone take seconds for 10 MB): far above
+# what a loaded machine needs (well under a second unloaded for an optimised build), far below
+# what a window that lays out or copies the whole text on every key takes (seconds to minutes).
 set -euo pipefail
 
 now_ms() { date +%s%3N; }
@@ -152,7 +153,9 @@ self=$(readlink -f "$0")
 for tool in xvfb-run xdotool xclip od import python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
-bound=${ZIFFRANT_E2E_BOUND_MS:-5000}
+defaultBound=5000
+ldd "$prog" 2>/dev/null | grep -q 'libasan' && defaultBound=15000
+bound=${ZIFFRANT_E2E_BOUND_MS:-$defaultBound}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unset WAYLAND_DISPLAY
