@@ -66,7 +66,10 @@ CQtDialogWindow::CQtDialogWindow(CDialog& dialog, const CDialogTemplate& dialogT
       m_template(dialogTemplate),
       m_units(CDialogUnits::FromFont(DialogFont(dialogTemplate.nPointSize))) {
   const bool appWindow = dialogTemplate.nExStyle & WS_EX_APPWINDOW;
-  Qt::WindowFlags flags = (appWindow ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint;
+  // A resizable window is a normal one for the window manager, which lets only those be
+  // maximised; it still belongs to its owner and stays modal.
+  const bool resizable = dialogTemplate.nStyle & WS_THICKFRAME;
+  Qt::WindowFlags flags = (appWindow || resizable ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint;
   if (dialogTemplate.nStyle & WS_CAPTION) flags |= Qt::WindowTitleHint;
   if (dialogTemplate.nStyle & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (dialogTemplate.nStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
@@ -77,7 +80,6 @@ CQtDialogWindow::CQtDialogWindow(CDialog& dialog, const CDialogTemplate& dialogT
   setSizeGripEnabled(false);
 
   // A resizable window is never smaller than its template; another one has its size.
-  const bool resizable = dialogTemplate.nStyle & WS_THICKFRAME;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

@@ -61,6 +61,9 @@ TEST_P(ResizableWindow, TheBoxTakesTheRoomAndTheOtherControlsKeepToTheirEdges) {
   CDialog dialog(c.nDialog);
   ExpectDialog(c.nDialog, [&](CQtDialogWindow& window) {
     QApplication::processEvents();
+    // A window the window manager may maximise: a normal window with a maximise button.
+    EXPECT_EQ(window.windowType(), Qt::Window);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     const QSize opened = window.size();
     const QSize client = window.Client()->size();
     std::vector<QRect> before;
