@@ -131,11 +131,16 @@ def main():
             notes.append("ziffrant-calc prints its full form (at most 1000 visible digits): no --all-digits yet")
         for tool, why in failed.items():
             notes.append("%s fails: %s" % (tool, why))
-        reference = normalised(first.get("ziffrant", "")) if "ziffrant" not in failed else None
-        if reference is not None and all_digits:
-            for tool in ("gmp", "decimal"):
-                if tool in first and tool not in failed and normalised(first[tool]) != reference:
-                    notes.append("%s's result differs" % tool)
+        # Without --all-digits ziffrant's long results are shortened: GMP is then held against
+        # decimal instead.
+        judge = "ziffrant" if all_digits else "decimal"
+        if judge not in failed and judge in first:
+            reference = normalised(first[judge])
+            for tool in ("ziffrant", "gmp", "decimal"):
+                if tool != judge and tool in first and tool not in failed and normalised(first[tool]) != reference:
+                    if tool == "ziffrant" and len(normalised(first[tool])) < len(reference):
+                        continue  # the full form: its digits are a prefix, noted above
+                    notes.append("%s's result differs from %s's" % (tool, judge))
 
         def ms(tool):
             return "%.3f" % (times[tool] * 1000.0) if tool in times else ("—" if tool in failed else "")
@@ -172,9 +177,15 @@ def measure(tools, expression, args):
             lines = [l for l in err.strip().splitlines() if l.strip()]
             failed[tool.name] = (lines or ["exit status %d" % status])[-1][:80]
             continue
-        # Size the batch from a probe of 1 and 3, so that K calculations take about the budget.
-        cpu3 = tool.run(tool.line, 3)[0]
-        per = max((cpu3 - cpu) / 2, 1e-6)
+        # Size the batch so that K calculations take about the budget: probes of growing size
+        # until one stands well above the start-up time's jitter.
+        probe = 2
+        while True:
+            extra = tool.run(tool.line, probe)[0] - cpu
+            if extra >= args.budget / 4 or probe >= 100000:
+                break
+            probe = min(100000, probe * 4)
+        per = max(extra / (probe - 1), 1e-7)
         counts[tool.name] = int(max(2, min(100000, args.budget / per)))
     samples = {name: [] for name in counts}
     for _ in range(args.repeats):
