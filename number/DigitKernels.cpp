@@ -120,6 +120,7 @@ void AccumulateRow(std::uint64_t* acc, const Limb* a, std::size_t n, std::uint32
 }
 
 void AccumulateTwoRows(std::uint64_t* acc, const Limb* a, std::size_t n, std::uint32_t m0, std::uint32_t m1) {
+  assert(n >= 1);
 #if defined(__x86_64__)
   if (HasAvx2()) {
     AccumulateTwoRowsAvx2(acc, a, n, m0, m1);

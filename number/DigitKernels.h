@@ -2,7 +2,9 @@
 // Digit kernels of LargeValue: whole numbers as arrays of limbs in base 10^8, least significant
 // limb first, one limb per uint32_t (every limb 0 .. 10^8 - 1 unless a contract says
 // otherwise). LargeValue converts its cells to limbs and back where it pays; the kernels know
-// nothing of cells, lengths or messages.
+// nothing of cells, lengths or messages. Every kernel checks the preconditions written above it
+// (lengths, limb and digit ranges, overlap, zero top limbs) with assert, so a Debug build stops
+// at the call that breaks one.
 
 #include <cstddef>
 #include <cstdint>
