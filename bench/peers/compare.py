@@ -127,8 +127,11 @@ def main():
         times, first, failed = measure(tools, expression, args)
         notes = []
         longest = max((len(normalised(t)) for k, t in first.items() if k not in failed), default=0)
-        if not all_digits and "ziffrant" not in failed and len(normalised(first["ziffrant"])) < longest:
-            notes.append("ziffrant-calc prints its full form (at most 1000 visible digits): no --all-digits yet")
+        full_form = "ziffrant" not in failed and ("*10^" in first["ziffrant"] or
+                                                  len(normalised(first["ziffrant"])) < longest)
+        if full_form and not all_digits:
+            notes.append("ziffrant-calc prints its full form (at most 1000 visible digits, then a power of ten): "
+                         "no --all-digits yet")
         for tool, why in failed.items():
             notes.append("%s fails: %s" % (tool, why))
         # Without --all-digits ziffrant's long results are shortened: GMP is then held against
@@ -138,8 +141,8 @@ def main():
             reference = normalised(first[judge])
             for tool in ("ziffrant", "gmp", "decimal"):
                 if tool != judge and tool in first and tool not in failed and normalised(first[tool]) != reference:
-                    if tool == "ziffrant" and len(normalised(first[tool])) < len(reference):
-                        continue  # the full form: its digits are a prefix, noted above
+                    if tool == "ziffrant" and full_form:
+                        continue  # the full form, noted above
                     notes.append("%s's result differs from %s's" % (tool, judge))
 
         def ms(tool):

@@ -3,7 +3,8 @@
 
 Reads one calculation per line from standard input (numbers with "," as the decimal
 separator, + - * / ^ and brackets; a "-" at the start or after "(" is a sign), evaluates it
-with precedence (^ first, then * and /, then + and -, left to right within a level) and prints
+with precedence (^ first, taken from the right, then * and /, then + and -, each from the
+left) and prints
 str() of each result, one line each, written once at the end as ziffrant-calc writes a batch.
 Every operation's result is rounded half up (away from zero) to --rounding fraction digits
 where it has more, as ziffrant-calc rounds every intermediate result: sums, differences and
@@ -36,34 +37,56 @@ def main():
     decimal.setcontext(context)
     unit = D(1).scaleb(-rounding)
 
-    def rounded(x):
-        return x.quantize(unit, rounding=decimal.ROUND_HALF_UP) if x.as_tuple().exponent < -rounding else x
+    # Each value goes with the count of its fraction digits, kept exactly alongside (a sum has
+    # the larger count, a product the sum, a quotient the rounding), so deciding whether a
+    # result needs rounding costs nothing.
+    def rounded(x, places):
+        if places > rounding:
+            return x.quantize(unit, rounding=decimal.ROUND_HALF_UP), rounding
+        return x, places
 
     def apply(op, a, b):
+        (x, fx), (y, fy) = a, b
         if op == "+":
-            return rounded(a + b)
+            return rounded(x + y, max(fx, fy))
         if op == "-":
-            return rounded(a - b)
+            return rounded(x - y, max(fx, fy))
         if op == "*":
-            return rounded(a * b)
+            return rounded(x * y, fx + fy)
         if op == "/":
             with decimal.localcontext() as c:
-                c.prec = max(1, a.adjusted() - b.adjusted() + 2) + rounding + 2
+                c.prec = max(1, x.adjusted() - y.adjusted() + 2) + rounding + 2
                 c.rounding = decimal.ROUND_DOWN
-                q = a / b
-            return q.quantize(unit, rounding=decimal.ROUND_HALF_UP)
-        n = int(b)
-        if a == a.to_integral_value():
-            return rounded(a ** n)
+                q = x / y
+            return q.quantize(unit, rounding=decimal.ROUND_HALF_UP), rounding
+        n = int(y)
+        if fx == 0:
+            return x ** n, 0
         with decimal.localcontext() as c:
-            c.prec = max(1, int(n * max(a.adjusted() + 1, 0))) + rounding + 30
-            return rounded(a ** n)
+            c.prec = max(1, int(n * max(x.adjusted() + 1, 0))) + rounding + 30
+            return rounded(x ** n, fx * n)
+
+    def number(tok):
+        comma = tok.find(",")
+        return D(tok.replace(",", ".")), (0 if comma < 0 else len(tok) - comma - 1)
 
     out = []
     for line in sys.stdin:
         line = line.strip()
         if not line:
             continue
+        # With one operator character only and no brackets or signs (sums, products, single
+        # operations) the evaluation is a plain loop from the left over the split text.
+        present = [op for op in "+-*/^()" if op in line]
+        if len(present) == 1 and not line.startswith(present[0]) and (present[0] != "^" or line.count("^") == 1):
+            op = present[0]
+            parts = line.split(op)
+            acc = number(parts[0])
+            for part in parts[1:]:
+                acc = apply(op, acc, number(part))
+            out.append(str(acc[0]))
+            continue
+        tokens = TOKEN.findall(line)
         values = []
         ops = []
         expect_operand = True
@@ -74,7 +97,7 @@ def main():
             a = values.pop()
             values.append(apply(op, a, b))
 
-        for tok in TOKEN.findall(line):
+        for tok in tokens:
             if tok == "(":
                 ops.append(tok)
                 expect_operand = True
@@ -85,7 +108,7 @@ def main():
                 expect_operand = False
             elif tok in PRECEDENCE:
                 if expect_operand:  # a sign: 0 - operand
-                    values.append(D(0))
+                    values.append((D(0), 0))
                     ops.append("-")
                     continue
                 p = PRECEDENCE[tok]
@@ -94,11 +117,11 @@ def main():
                 ops.append(tok)
                 expect_operand = True
             else:
-                values.append(D(tok.replace(",", ".")))
+                values.append(number(tok))
                 expect_operand = False
         while ops:
             reduce_top()
-        out.append(str(values[0]))
+        out.append(str(values[0][0]))
     sys.stdout.write("\n".join(out) + "\n")
     return 0
 
