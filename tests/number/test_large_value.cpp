@@ -530,6 +530,17 @@ TEST(LargeValueMultiply, LongProductsAgainstGmp) {
   }
 }
 
+TEST(LargeValueMultiply, ColumnCarryOfTwo) {
+  // Limbs chosen so that one column of the product carries 2 into the next: its low part, the
+  // middle part of the column before and the high part of the one before that reach 2 * 10^8.
+  const std::string a = "50000000000000015000000099999000";
+  const std::string b = "99999999999999989999999899999998";
+  if (a.size() + b.size() > kLimit) GTEST_SKIP() << "needs " << a.size() + b.size() << " digits";
+  CMessageRecorder recorder;
+  EXPECT_EQ(Text(Parsed(a).Multiply(Parsed(b))), mpz_class(mpz_class(a) * mpz_class(b)).get_str());
+  EXPECT_EQ(recorder.Total(), 0);
+}
+
 TEST(LargeValuePower, LongPowersAgainstGmp) {
   // Powers whose running squares are long enough to split (the sums of halves then carry into
   // an extra limb for some bases and not for others), with the exponent chosen so that the
