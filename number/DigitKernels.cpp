@@ -130,31 +130,17 @@ void AccumulateTwoRows(std::uint64_t* acc, const Limb* a, std::size_t n, std::ui
   AccumulateTwoRowsScalar(acc, a, n, m0, m1);
 }
 
-// out[i] = the column sums acc[0 .. n) carried into limbs; the sum must fit n limbs.
-// Each column splits into three limbs on its own (a column is below 2^64 < 1845 * base^2), so
-// the divisions do not wait for each other; what runs along the columns is a carry of 0, 1
-// or 2, since a limb sum of three parts and that carry stays below 3 * base.
+// out[i] = the column sums acc[0 .. n) carried into limbs; the sum must fit n limbs. A column
+// plus the carry into it stays below 2^64: columns are below 1800 * 10^16 and carries below
+// 2^64 / 10^8.
 void CarryColumns(const std::uint64_t* acc, std::size_t n, Limb* out) {
-  std::uint64_t mid1 = 0;  // middle part of column i - 1
-  std::uint64_t high2 = 0;  // high part of column i - 2
-  std::uint64_t high1 = 0;  // high part of column i - 1
   std::uint64_t carry = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t v = acc[i];
-    const std::uint64_t q = v / kBase;
-    const std::uint64_t low = v - q * kBase;
-    const std::uint64_t high = q / kBase;
-    const std::uint64_t mid = q - high * kBase;
-    std::uint64_t t = low + mid1 + high2 + carry;
-    // t >= base and t >= 2 * base by the sign of a wrapped difference: no branch to mispredict.
-    carry = ((kBase - 1 - t) >> 63) + ((2 * kBase - 1 - t) >> 63);
-    t -= carry * kBase;
-    out[i] = static_cast<Limb>(t);
-    high2 = high1;
-    high1 = high;
-    mid1 = mid;
+    const std::uint64_t column = acc[i] + carry;
+    carry = column / kBase;
+    out[i] = static_cast<Limb>(column - carry * kBase);
   }
-  assert(mid1 + high2 + high1 + carry == 0);
+  assert(carry == 0);
 }
 
 // Column sums of a * b into acc (na + nb entries, cleared here), then carried into out.

@@ -533,9 +533,9 @@ TEST(LargeValueMultiply, LongProductsAgainstGmp) {
   }
 }
 
-TEST(LargeValueMultiply, ColumnCarryOfTwo) {
-  // Limbs chosen so that one column of the product carries 2 into the next: its low part, the
-  // middle part of the column before and the high part of the one before that reach 2 * 10^8.
+TEST(LargeValueMultiply, ColumnsNearTheirLimbs) {
+  // Limbs chosen so that the carries run at their largest: in one column of the product the
+  // low part and what the two columns below it carry in reach 2 * 10^8.
   const std::string a = "50000000000000015000000099999000";
   const std::string b = "99999999999999989999999899999998";
   if (a.size() + b.size() > kLimit) GTEST_SKIP() << "needs " << a.size() + b.size() << " digits";
