@@ -557,9 +557,9 @@ static std::int64_t DivideScaled(std::vector<std::int64_t>& r, const std::vector
   // first and the rest of it can wait for the next row: the two run in one pass.
   constexpr std::size_t kTop = 4;
   auto topRow = [&](std::size_t k, std::int64_t qk) {
-    std::int64_t* top = r.data() + k + nd - kTop;
+    std::int64_t* high = r.data() + k + nd - kTop;
     const Limb* d = divisor.data() + nd - kTop;
-    for (std::size_t j = 0; j < kTop; ++j) top[j] -= qk * static_cast<std::int64_t>(d[j]);
+    for (std::size_t j = 0; j < kTop; ++j) high[j] -= qk * static_cast<std::int64_t>(d[j]);
   };
   std::size_t k = nq;
   while (k > 0) {
