@@ -133,7 +133,8 @@ def main():
             notes.append("ziffrant-calc prints its full form (at most 1000 visible digits, then a power of ten): "
                          "no --all-digits yet")
         for tool, why in failed.items():
-            notes.append("%s fails: %s" % (tool, why))
+            overflow = tool == "ziffrant" and "Переполнение" in why
+            notes.append("%s %s: %s" % (tool, "overflows" if overflow else "fails", why))
         # Without --all-digits ziffrant's long results are shortened: GMP is then held against
         # decimal instead.
         judge = "ziffrant" if all_digits else "decimal"
