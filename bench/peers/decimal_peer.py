@@ -81,6 +81,22 @@ def main():
         if len(present) == 1 and not line.startswith(present[0]) and (present[0] != "^" or line.count("^") == 1):
             op = present[0]
             parts = line.split(op)
+            if op in "+*":
+                # A sum needs no rounding when no term has more fraction digits than the
+                # rounding, a product when all factors together have no more: then the plain
+                # loop of the decimal module is the whole work.
+                places = [len(t) - t.find(",") - 1 if "," in t else 0 for t in parts]
+                if (max(places) if op == "+" else sum(places)) <= rounding:
+                    values = [D(t.replace(",", ".")) for t in parts]
+                    acc = values[0]
+                    if op == "+":
+                        for v in values[1:]:
+                            acc += v
+                    else:
+                        for v in values[1:]:
+                            acc *= v
+                    out.append(str(acc))
+                    continue
             acc = number(parts[0])
             for part in parts[1:]:
                 acc = apply(op, acc, number(part))
