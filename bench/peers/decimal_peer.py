@@ -10,8 +10,9 @@ Every operation's result is rounded half up (away from zero) to --rounding fract
 where it has more, as ziffrant-calc rounds every intermediate result: sums, differences and
 products are exact before that rounding; a quotient is computed to its integer digits plus the
 rounding plus two guard digits, truncated, then rounded (so the rounding is the exact
-quotient's); a power with a fractional base carries 30 guard digits. The parsing is an explicit
-stack, so the depth of brackets is unlimited.
+quotient's); a power with a fractional base carries 30 guard digits. A sum or product that
+needs no rounding at any step is the module's plain loop. The parsing is an explicit stack, so
+the depth of brackets is unlimited.
 
     decimal_peer.py [--rounding N] < calculations
 """
