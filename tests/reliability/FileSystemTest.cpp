@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 
 CSettingsFields OwnSettings() {
   CSettingsFields f;
-  f.visible = 250;
-  f.rounding = 20;
-  f.input = "2^64";
-  f.reserved[1] = 7;
-  f.buffers[0] = "1/3";
+  f.Word("m_nVisibleDigits") = 250;
+  f.Word("m_nRounding") = 20;
+  f.Text("m_strInput") = "2^64";
+  f.Word("m_nReserved2") = 7;
+  f.Text("m_strBuffers[1]") = "1/3";
   return f;
 }
 
