@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -263,9 +264,17 @@ TEST_F(FileTest, KindsOfRegularFiles) {
   EXPECT_EQ(CFile::GetKind(CString("plain")), CFile::kindRegular);
   std::filesystem::create_symlink("plain", "link");
   EXPECT_EQ(CFile::GetKind(CString("link")), CFile::kindRegular);
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file: a read-only file needs an ordinary user";
   ASSERT_EQ(::chmod("plain", 0444), 0);
-  EXPECT_EQ(CFile::GetKind(CString("link")), CFile::kindReadOnly);
+  // Root may write any file: it asks as the user nobody for the while.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::setegid(65534), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
+  const CFile::Kind kind = CFile::GetKind(CString("link"));
+  if (root && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+  EXPECT_EQ(kind, CFile::kindReadOnly);
 }
 
 // Temporary files of replacements: one that a killed save left is removed by the next save;
