@@ -39,9 +39,10 @@ if [ "${1:-}" = "--inside" ]; then
     timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
     sleep 0.3
   }
+  # Waits up to 3 s for the clipboard to hold $1; prints what it holds otherwise.
   wait_clipboard() {
     local clip=""
-    for _ in $(seq 100); do
+    for _ in $(seq 30); do
       clip=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
       [ "$clip" = "$1" ] && return 0
       sleep 0.1
@@ -75,16 +76,25 @@ if [ "${1:-}" = "--inside" ]; then
   [ "$actual" = "$expected" ] || fail "history.txt holds: $actual, expected: $expected"
 
   start
+  before=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort || true)
   # "&История": its mnemonic, Alt and the Cyrillic letter и.
   xdotool key alt+Cyrillic_i
-  sleep 0.5
-  dialog=$(xdotool getactivewindow 2>/dev/null || true)
-  [ -n "$dialog" ] && [ "$dialog" != "$win" ] || dialog=$(xdotool search --onlyvisible --name '' 2>/dev/null | grep -vx "$win" | tail -n1 || true)
+  # The history dialog: the first visible window that was not there before.
+  dialog=""
+  for _ in $(seq 100); do
+    dialog=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort | comm -13 <(echo "$before") - | tail -n1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
   [ -n "$dialog" ] || fail "the history dialog did not open"
   focus "$dialog"
-  xdotool key ctrl+a ctrl+c
   history=$(printf '2+3 =\n5\n')
-  got=$(wait_clipboard "$history") || fail "the history dialog shows '$got'"
+  # Pressed again if the keys came before the dialog took the focus.
+  for attempt in 1 2 3; do
+    xdotool key ctrl+a ctrl+c
+    got=$(wait_clipboard "$history") && break
+    [ "$attempt" = 3 ] && fail "the history dialog shows '$got'"
+  done
   xdotool key Escape
   sleep 0.3
   focus "$win"
