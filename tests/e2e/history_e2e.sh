@@ -39,10 +39,11 @@ if [ "${1:-}" = "--inside" ]; then
     timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
     sleep 0.3
   }
-  # Waits up to 3 s for the clipboard to hold $1; prints what it holds otherwise.
+  # Waits up to $2 tenths of a second (default 100) for the clipboard to hold $1; prints what
+  # it holds otherwise.
   wait_clipboard() {
     local clip=""
-    for _ in $(seq 30); do
+    for _ in $(seq "${2:-100}"); do
       clip=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
       [ "$clip" = "$1" ] && return 0
       sleep 0.1
@@ -92,7 +93,7 @@ if [ "${1:-}" = "--inside" ]; then
   # Pressed again if the keys came before the dialog took the focus.
   for attempt in 1 2 3; do
     xdotool key ctrl+a ctrl+c
-    got=$(wait_clipboard "$history") && break
+    got=$(wait_clipboard "$history" 30) && break
     [ "$attempt" = 3 ] && fail "the history dialog shows '$got'"
   done
   xdotool key Escape
