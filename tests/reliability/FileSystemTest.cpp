@@ -86,6 +86,33 @@ TEST_F(FileSystem, HistoryFileThatIsADirectory) {
   ExpectEntries(Dir(), {"folder.txt"});
 }
 
+// A history file chosen in the dialogs that is a named pipe, or a link to /dev/zero: opening
+// it neither waits for a writer nor reads endless zeros, saving over it does not replace it;
+// both report the platform's message and the history stays as it was.
+TEST_F(FileSystem, HistoryFilesThatAreNotRegularFiles) {
+  ASSERT_EQ(::mkfifo("pipe.txt", 0644), 0);
+  fs::create_symlink("/dev/zero", "zero.txt");
+  auto dlg = StartMain();
+  dlg->m_strHistory = kHistoryBefore;
+  ::alarm(20);  // were an open to wait, the alarm ends the program instead of hanging it
+  for (const char* name : {"pipe.txt", "zero.txt"}) {
+    SCOPED_TRACE(name);
+    PickFile(name);
+    dlg->OnCommand(ID_OPEN_HISTORY);
+    EXPECT_NE(ExpectFileErrorNaming(name).find("denied"), std::string::npos);
+    PickFile(name);
+    dlg->OnCommand(ID_SAVE_HISTORY);
+    EXPECT_NE(ExpectFileErrorNaming(name).find("denied"), std::string::npos);
+    EXPECT_EQ(dlg->m_strHistory, kHistoryBefore);
+  }
+  ::alarm(0);
+  EXPECT_TRUE(fs::is_fifo("pipe.txt"));
+  EXPECT_EQ(fs::read_symlink("zero.txt"), "/dev/zero");
+  EXPECT_TRUE(fs::is_character_file("/dev/zero"));
+  dlg->m_bSettingsLoaded = false;
+  ExpectEntries(Dir(), {"pipe.txt", "zero.txt"});
+}
+
 // Settings files the user protected: unreadable (mode 000) and read-only (0444). Start-up
 // reads what it may; the closing write never replaces a file that may not be written.
 struct ProtectedCase {
