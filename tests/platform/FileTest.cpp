@@ -163,19 +163,34 @@ TEST_F(FileTest, ReplacementKeepsTheFileMode) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(FileTest, TargetTurnedIntoAFolderBeforeCloseIsRaisedAndCleansUp) {
+// Something else takes the target's place while the new file is written: a folder or a named
+// pipe. Close refuses to put the new file there, raises, and leaves no temporary file.
+class FileReplacedMeanwhile : public FileTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FileReplacedMeanwhile, CloseRaisesAndLeavesIt) {
+  const bool folder = GetParam();
   WriteBytes("h.txt", "old");
   CFile file(CString("h.txt"), kReplace);
   file.Write("data", 4);
-  // A folder takes the target's place while the new file is written.
   std::filesystem::remove("h.txt");
-  std::filesystem::create_directory("h.txt");
-  WriteBytes("h.txt/inside", "x");
+  if (folder) {
+    std::filesystem::create_directory("h.txt");
+    WriteBytes("h.txt/inside", "x");
+  } else {
+    ASSERT_EQ(::mkfifo("h.txt", 0644), 0);
+  }
   EXPECT_THROW(file.Close(), CFileException);
   EXPECT_EQ(CountEntries(m_dir.Path()), 1);
-  EXPECT_TRUE(std::filesystem::is_directory("h.txt"));
-  EXPECT_EQ(ReadBytes("h.txt/inside"), "x");
+  if (folder) {
+    EXPECT_TRUE(std::filesystem::is_directory("h.txt"));
+    EXPECT_EQ(ReadBytes("h.txt/inside"), "x");
+  } else {
+    EXPECT_TRUE(std::filesystem::is_fifo("h.txt"));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Things, FileReplacedMeanwhile, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Folder" : "NamedPipe"); });
 
 // Only regular files are opened: whatever else stands at the name is refused at once (a pipe
 // without a writer never makes the open wait) and a replacement leaves it exactly as it is.
