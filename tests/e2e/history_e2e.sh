@@ -78,14 +78,18 @@ if [ "${1:-}" = "--inside" ]; then
 
   start
   before=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort || true)
-  # "&История": its mnemonic, Alt and the Cyrillic letter и.
-  xdotool key alt+Cyrillic_i
-  # The history dialog: the first visible window that was not there before.
+  # "&История": its mnemonic, Alt and the Cyrillic letter и. A US keymap has no и: xdotool
+  # lends it a spare key for the moment of the press, and now and then the program reads the
+  # key after the keymap is back, so a press that opens nothing within 3 s is made again.
+  # The history dialog is the first visible window that was not there before.
   dialog=""
-  for _ in $(seq 100); do
-    dialog=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort | comm -13 <(echo "$before") - | tail -n1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.1
+  for press in 1 2 3; do
+    xdotool key alt+Cyrillic_i
+    for _ in $(seq 30); do
+      dialog=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort | comm -13 <(echo "$before") - | tail -n1 || true)
+      [ -n "$dialog" ] && break 2
+      sleep 0.1
+    done
   done
   [ -n "$dialog" ] || fail "the history dialog did not open"
   focus "$dialog"
