@@ -12,10 +12,6 @@
 
 namespace {
 
-// Both files are replaced in one step: the bytes go to a temporary file in the same folder,
-// which is renamed over the old file once it is complete.
-constexpr UINT kReplaceFlags = CFile::modeCreate | CFile::modeWrite | CFile::modeAtomicReplace;
-
 void AppendError(CString* errors, const CString& text) {
   if (!errors) return;
   if (!errors->IsEmpty()) *errors += '\n';
@@ -89,7 +85,7 @@ void StoreSettingsFile(CZiffrantDlg& dlg, CString* errors) {
   const CString name(kSettingsFileName);
   if (!MayReplace(CFile::GetKind(name))) return;
   try {
-    CFile file(name, kReplaceFlags);
+    CFile file(name, kUserFileReplaceFlags);
     CArchive ar(&file, CArchive::store);
     WriteSettingsFields(ar, dlg);
     ar.Close();
@@ -106,7 +102,7 @@ void StoreKeptHistory(CZiffrantDlg& dlg, CString* errors) {
   const CFile::Kind kind = CFile::GetKind(name);
   if (!MayReplace(kind) || (kind == CFile::kindMissing && dlg.m_strHistory.IsEmpty())) return;
   try {
-    CFile file(name, kReplaceFlags);
+    CFile file(name, kUserFileReplaceFlags);
     CArchive ar(&file, CArchive::store);
     ar << dlg.m_strHistory;
     ar.Close();

@@ -19,10 +19,16 @@
 #include "calc/ZiffrantDlg.h"
 #include "platform/core/Archive.h"
 #include "platform/core/CString.h"
+#include "platform/core/File.h"
 #include "platform/core/Types.h"
 
 inline constexpr const char* kSettingsFileName = "config.ini";
 inline constexpr const char* kKeptHistoryFileName = "history.txt";
+
+// The user's files (these two and the history files saved through the dialog) are replaced in
+// one step: the bytes go to a temporary file in the same folder, which is renamed over the old
+// file once it is complete.
+inline constexpr UINT kUserFileReplaceFlags = CFile::modeCreate | CFile::modeWrite | CFile::modeAtomicReplace;
 
 enum class CSettingsKind { Word, Text };
 

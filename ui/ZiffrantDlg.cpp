@@ -17,14 +17,6 @@
 
 using namespace ZiffrantText;
 
-namespace {
-
-// A saved history file is replaced in one step: the bytes go to a temporary file in the same
-// folder, which is renamed over the old file once it is complete.
-constexpr UINT kReplaceFlags = CFile::modeCreate | CFile::modeWrite | CFile::modeAtomicReplace;
-
-}  // namespace
-
 // A window that was closed some other way (its modal run ended from outside) still keeps the
 // user's files.
 CZiffrantDlg::~CZiffrantDlg() {
@@ -165,7 +157,7 @@ void CZiffrantDlg::OnSaveHistory() {
     return;
   }
   try {
-    CFile file(dlgFile.GetPathName(), kReplaceFlags);
+    CFile file(dlgFile.GetPathName(), kUserFileReplaceFlags);
     CArchive ar(&file, CArchive::store);
     ar << m_strHistory;
     ar.Close();
