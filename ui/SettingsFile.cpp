@@ -21,7 +21,8 @@ void AppendError(CString* errors, const CString& text) {
 // Whether a save may replace what the name holds: a missing file or one this user may write.
 // Anything else is left as it is without a word: the user protected it (read-only), or put a
 // device, pipe or socket there (a link to /dev/null keeps nothing). A directory or a dangling
-// link cannot be kept apart from a mistake, so the save tries and reports why it failed.
+// link in the file's place is most likely a mistake and can hold nothing: the save tries, and
+// the user hears why it failed.
 bool MayReplace(CFile::Kind kind) { return kind != CFile::kindReadOnly && kind != CFile::kindSpecial; }
 
 // Moves a damaged file aside to "<name>.damaged-<date>-<time>" (with "-2", "-3", ... when that
