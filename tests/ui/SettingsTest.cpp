@@ -135,6 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](CZiffrantDlg& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An Exit whose transfer is refused keeps the window open; what is typed afterwards is still
+// kept when the window later goes without another closing command.
+TEST_F(Settings, ExitThatStaysOpenLeavesTheLastSaveToTheEnd) {
+  {
+    auto dlg = StartMain();
+    Type(*dlg, IDC_INPUT, "1");
+    Type(*dlg, IDC_FRAC_DIGITS, "x");
+    dlg->OnCommand(IDC_EXIT);
+    ExpectMessages({"Please enter a positive integer."});
+    ASSERT_FALSE(dlg->IsEnded());
+    EXPECT_EQ(ReadBytes(Dir() / "config.ini").substr(8, 2), "\x01" "1");
+    Type(*dlg, IDC_INPUT, "22");
+  }
+  EXPECT_EQ(ReadBytes(Dir() / "config.ini").substr(8, 3), "\x02" "22");
+}
+
 struct InputLayoutCase {
   int length;
   std::string prefix;
