@@ -14,8 +14,8 @@ void CAccuracy::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CAccuracy::OnOK() {
-  // The first transfer only brings the fields in for the comparison; the standard OK handling
-  // transfers and checks them again and closes only if they pass.
-  UpdateData(TRUE);
-  if (m_nRounding < m_nVisibleDigits) CDialog::OnOK();
+  // One transfer per press of OK: a refused field has shown its prompt once and holds the
+  // focus. The standard OK handling is not used, since it would transfer (and prompt) again.
+  if (!UpdateData(TRUE)) return;
+  if (m_nRounding < m_nVisibleDigits) EndDialog(IDOK);
 }

@@ -13,6 +13,8 @@ public:
   UINT m_nRounding;       // edit 1033, 1..1000
 
   void DoDataExchange(CDataExchange* pDX) override;
-  // Confirms only a rounding below the number of visible digits; otherwise stays open silently.
+  // Confirms only fields that pass their checks and a rounding below the number of visible
+  // digits. A refused field shows its prompt once; a rounding too large keeps the dialog open
+  // without a word.
   void OnOK() override;
 };
