@@ -3,6 +3,8 @@
 // web page. Every command that leaves the window open leaves the focus in the input box.
 #include "calc/ZiffrantDlg.h"
 
+#include <cassert>
+
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/FileDialog.h"
@@ -14,8 +16,6 @@
 #include "ui/History.h"
 #include "ui/OpenTargets.h"
 #include "ui/UiTexts.h"
-
-#include <cassert>
 
 using namespace UiTexts;
 
