@@ -19,7 +19,7 @@ public:
   CDataExchange(CDialog* dialog, BOOL saveAndValidate)
       : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
   // Marks the exchange failed: the focus goes to the last control exchanged, and the remaining
-  // exchanges of this transfer are skipped (the platform aborts the transfer there).
+  // exchanges of this transfer are skipped, so one transfer shows at most one prompt.
   void Fail();
   bool Failed() const { return m_bFailed; }
 
