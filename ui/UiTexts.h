@@ -11,9 +11,6 @@ inline constexpr const char* kHistoryExtension = "txt";
 inline constexpr const char* kNotTxtFile = "This file is not .txt !";
 inline constexpr const char* kHistoryFilter = "Ziffra History Files (*.txt)|*.txt||";
 
-// The settings file, in the current directory.
-inline constexpr const char* kSettingsFile = "config.ini";
-
 // The manual: first under the current directory, then where installing puts it (the folder
 // given as a path from the program's folder when the program is built), then where the build
 // tree keeps its copy (beside the folder of the program's build folder).
