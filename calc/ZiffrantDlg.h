@@ -43,6 +43,8 @@ public:
   // Dialog overrides.
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
+  // Every command that leaves the window open ends with the focus in the input box.
+  BOOL OnCommand(UINT id) override;
 
   // Window messages.
   void OnSysCommand(UINT nID, long lParam);
@@ -56,12 +58,9 @@ public:
   void OnCalculate();
   void OnExit();
   void OnHistory();
-  void OnReadBuffer1();
-  void OnReadBuffer2();
-  void OnReadBuffer3();
-  void OnWriteBuffer1();
-  void OnWriteBuffer2();
-  void OnWriteBuffer3();
+  // The buffer commands, each kind one consecutive range of ids (buffer 1 first).
+  void OnReadBuffer(UINT nID);
+  void OnWriteBuffer(UINT nID);
   void OnPrecision();
   void OnWww();
   void OnSaveHistory();
