@@ -57,7 +57,7 @@ grep -qx 'Icon=ziffrant' "$desktop" || fail "desktop entry has no Icon=ziffrant"
 grep -qx 'Type=Application' "$desktop" || fail "desktop entry is not an application"
 
 for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh --tests installs it)"
 done
 mkdir -p "$work/home" "$work/elsewhere"
 cd "$work/elsewhere"
