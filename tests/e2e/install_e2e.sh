@@ -43,12 +43,18 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+# The README's command: the installed programs carry no debugging information.
+cmake --install "$build" --strip --prefix "$prefix" >/dev/null
 for file in bin/ziffrant bin/ziffrant-calc share/ziffrant/guide/guide.htm \
             share/applications/ziffrant.desktop share/icons/hicolor/scalable/apps/ziffrant.svg \
             share/icons/hicolor/16x16/apps/ziffrant.png share/icons/hicolor/32x32/apps/ziffrant.png \
-            share/icons/hicolor/48x48/apps/ziffrant.png; do
+            share/icons/hicolor/48x48/apps/ziffrant.png share/man/man1/ziffrant.1.gz \
+            share/man/man1/ziffrant-calc.1.gz share/metainfo/org.example.ziffrant.metainfo.xml \
+            share/doc/ziffrant/copyright; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
+done
+for program in ziffrant ziffrant-calc; do
+  file -b "$prefix/bin/$program" | grep -q ', stripped' || fail "$program is installed with its debugging information"
 done
 desktop=$prefix/share/applications/ziffrant.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
