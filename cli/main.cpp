@@ -3,6 +3,7 @@
 // system clipboard.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -15,35 +16,42 @@
 #include <unistd.h>
 
 #include "Version.h"
+#include "calc/CalcLimits.h"
 #include "calc/ZiffrantDlg.h"
 #include "platform/core/MessageBox.h"
 #include "res/resource.h"
 
 namespace {
 
-const char* const kUsage =
-    "Usage: ziffrant-calc [OPTION]... [EXPRESSION]...\n"
-    "\n"
-    "Calculates each EXPRESSION, or with none each non-blank line of standard input, as the\n"
-    "calculator's \"=\" does: numbers with a comma as the decimal separator, + - * / ^,\n"
-    "brackets and a leading minus. Prints one line per calculation: the result as the input\n"
-    "box shows it (with --short: the short form, a tab, then that result). The short form\n"
-    "keeps the first 13 characters of the result, sign and comma included, and writes the\n"
-    "digits it leaves out as a power of ten (\"1267650600228 e+18\" for 2^100).\n"
-    "A calculation that fails prints an empty line; its message goes to standard error.\n"
-    "Messages of the calculation are in Russian. Input must be UTF-8.\n"
-    "\n"
-    "  --rounding N         fraction digits every result is rounded to, 1..1000 (default 50)\n"
-    "  --visible-digits N   visible digits of a result, 12..1000 (default 100);\n"
-    "                       the rounding must stay below the visible digits\n"
-    "  --short              also print the short form\n"
-    "  --all-digits         print every integer and fraction digit of each result, with no\n"
-    "                       power of ten, in place of the visible digits\n"
-    "  --help               show this text and exit\n"
-    "  --version            show the version and exit\n"
-    "\n"
-    "Exit status: 0 when every calculation succeeded, 1 when any failed or the output could\n"
-    "not be written, 2 for bad options.\n";
+// The --help text, also the source of the man page ziffrant-calc(1).
+std::string Usage() {
+  using namespace CalcLimits;
+  const auto n = [](std::uint32_t v) { return std::to_string(v); };
+  return "Usage: ziffrant-calc [OPTION]... [EXPRESSION]...\n"
+         "\n"
+         "Calculates each EXPRESSION, or with none each non-blank line of standard input, as the\n"
+         "calculator's \"=\" does: numbers with a comma as the decimal separator, + - * / ^,\n"
+         "brackets and a leading minus. Prints one line per calculation: the result as the input\n"
+         "box shows it (with --short: the short form, a tab, then that result). The short form\n"
+         "keeps the first " + n(kShortFormDigits + 1) + " characters of the result, sign and comma included, and writes the\n"
+         "digits it leaves out as a power of ten (\"1267650600228 e+18\" for 2^100).\n"
+         "A calculation that fails prints an empty line; its message goes to standard error.\n"
+         "Messages of the calculation are in Russian. Input must be UTF-8.\n"
+         "\n"
+         "  --rounding N         fraction digits every result is rounded to, " + n(kRoundingMin) + ".." +
+         n(kRoundingMax) + " (default " + n(kRoundingDefault) + ")\n"
+         "  --visible-digits N   visible digits of a result, " + n(kVisibleDigitsMin) + ".." + n(kVisibleDigitsMax) +
+         " (default " + n(kVisibleDigitsDefault) + ");\n"
+         "                       the rounding must stay below the visible digits\n"
+         "  --short              also print the short form\n"
+         "  --all-digits         print every integer and fraction digit of each result, with no\n"
+         "                       power of ten, in place of the visible digits\n"
+         "  --help               show this text and exit\n"
+         "  --version            show the version and exit\n"
+         "\n"
+         "Exit status: 0 when every calculation succeeded, 1 when any failed or the output could\n"
+         "not be written, 2 for bad options.\n";
+}
 
 const char* const kVersion =
     "ziffrant-calc (Ziffrant) " ZIFFRANT_VERSION_NUMBER "\n" ZIFFRANT_COPYRIGHT_LINE "\n" ZIFFRANT_LICENSE_LINE
@@ -167,7 +175,7 @@ int BadOption(const std::string& text) {
 }
 
 // Writes a text that ends the program (--help, --version); 1 if it could not be written.
-int PrintAndExit(const char* text) {
+int PrintAndExit(std::string_view text) {
   COutput output;
   output.Append(text);
   if (output.Flush()) return 0;
@@ -188,8 +196,8 @@ bool ParseCount(const std::string& text, UINT low, UINT high, UINT& value) {
 }
 
 struct COptions {
-  UINT rounding = 50;
-  UINT visibleDigits = 100;
+  UINT rounding = CalcLimits::kRoundingDefault;
+  UINT visibleDigits = CalcLimits::kVisibleDigitsDefault;
   bool shortForm = false;
   bool allDigits = false;
   std::vector<std::string> expressions;
@@ -258,7 +266,7 @@ int main(int argc, char** argv) {
       optionsDone = true;
       continue;
     }
-    if (arg == "--help") return PrintAndExit(kUsage);
+    if (arg == "--help") return PrintAndExit(Usage());
     if (arg == "--version") return PrintAndExit(kVersion);
     if (arg == "--short") {
       options.shortForm = true;
@@ -277,12 +285,15 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return BadOption("option '" + name + "' needs a number");
       value = argv[++i];
     }
+    using namespace CalcLimits;
     if (name == "--rounding") {
-      if (!ParseCount(value, 1, 1000, options.rounding))
-        return BadOption("--rounding takes a whole number from 1 to 1000, not '" + value + "'");
+      if (!ParseCount(value, kRoundingMin, kRoundingMax, options.rounding))
+        return BadOption("--rounding takes a whole number from " + std::to_string(kRoundingMin) + " to " +
+                         std::to_string(kRoundingMax) + ", not '" + value + "'");
     } else if (name == "--visible-digits") {
-      if (!ParseCount(value, 12, 1000, options.visibleDigits))
-        return BadOption("--visible-digits takes a whole number from 12 to 1000, not '" + value + "'");
+      if (!ParseCount(value, kVisibleDigitsMin, kVisibleDigitsMax, options.visibleDigits))
+        return BadOption("--visible-digits takes a whole number from " + std::to_string(kVisibleDigitsMin) +
+                         " to " + std::to_string(kVisibleDigitsMax) + ", not '" + value + "'");
     } else {
       return BadOption("unknown option '" + arg + "'");
     }
