@@ -100,12 +100,14 @@ public:
 
   bool ReadLine(std::string& line) {
     for (;;) {
-      const size_t end = m_strBuffer.find('\n', m_nStart);
+      // A long line arrives in many reads: each byte is searched for the line end once.
+      const size_t end = m_strBuffer.find('\n', std::max(m_nStart, m_nSearched));
       if (end != std::string::npos) {
         line.assign(m_strBuffer, m_nStart, end - m_nStart);
         m_nStart = end + 1;
         return true;
       }
+      m_nSearched = m_strBuffer.size();
       if (m_bEnd) {
         if (m_nStart >= m_strBuffer.size()) return false;
         line.assign(m_strBuffer, m_nStart, std::string::npos);
@@ -113,6 +115,7 @@ public:
         return true;
       }
       m_strBuffer.erase(0, m_nStart);
+      m_nSearched -= m_nStart;
       m_nStart = 0;
       pollfd ready{STDIN_FILENO, POLLIN, 0};
       if (poll(&ready, 1, 0) == 0) m_output.Flush();
@@ -123,16 +126,21 @@ public:
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else {
+        m_nError = n < 0 ? errno : 0;
         m_bEnd = true;
       }
     }
   }
+  // The error that stopped reading, 0 when it stopped at the end of the input.
+  int Error() const { return m_nError; }
 
 private:
   COutput& m_output;
   std::string m_strBuffer;
   size_t m_nStart = 0;
+  size_t m_nSearched = 0;
   bool m_bEnd = false;
+  int m_nError = 0;
 };
 
 // The offset of the first byte that does not belong to well-formed UTF-8 (no overlong forms,
@@ -327,6 +335,10 @@ int main(int argc, char** argv) {
       if (line.find_first_not_of(" \t\r\v\f") == std::string::npos) continue;
       allOk &= Calculate(*dlg, options, line, ++number, output);
       output.EndLine();
+    }
+    if (input.Error() != 0) {
+      std::fprintf(stderr, "ziffrant-calc: read error: %s\n", std::strerror(input.Error()));
+      allOk = false;
     }
   }
   if (!output.Flush()) {

@@ -276,6 +276,15 @@ TEST_F(CCliTest, LongBatchOfLinesComesOutWholeAndInOrder) {
   EXPECT_TRUE(r.out == expected) << "output of " << r.out.size() << " bytes differs";
 }
 
+TEST_F(CCliTest, UnreadableInputIsAnError) {
+  // A folder as standard input: reading it fails, which is no empty input.
+  const std::string command = Quote(ZIFFRANT_CALC_PATH) + " <" + Quote(m_dir.string()) + " >" +
+                              Quote((m_dir / "out.txt").string()) + " 2>" + Quote((m_dir / "err.txt").string());
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+  EXPECT_EQ(Slurp(m_dir / "err.txt").rfind("ziffrant-calc: read error: ", 0), 0u) << Slurp(m_dir / "err.txt");
+}
+
 // A program that feeds lines through a pipe and waits for each answer gets it before it sends
 // the next line (the output is not held back until the input ends).
 TEST_F(CCliTest, AnswersEachLineOfAPipeBeforeTheNextArrives) {
