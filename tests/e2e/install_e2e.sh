@@ -11,7 +11,8 @@ if [ "${1:-}" = "--inside" ]; then
   "$@" >/dev/null 2>&1 &
   pid=$!
   win=""
-  for _ in $(seq 100); do
+  # Up to a minute: a sanitizer build on a loaded machine may take many seconds to show it.
+  for _ in $(seq 600); do
     win=$(xdotool search --onlyvisible --name '^Ziffrant$' 2>/dev/null | head -n1 || true)
     [ -n "$win" ] && break
     kill -0 "$pid" 2>/dev/null || { echo "FAIL: the program ended before its window showed" >&2; exit 1; }
@@ -23,7 +24,7 @@ if [ "${1:-}" = "--inside" ]; then
   sleep 0.3
   xdotool type --delay 30 '7*6'
   xdotool key alt+Cyrillic_yeru
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
