@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Ziffrant needs.
-#   scripts/install-deps.sh           what building and running needs (scripts/run.sh)
+#   scripts/install-deps.sh           what building, running and packaging need (scripts/run.sh)
 #   scripts/install-deps.sh --tests   that, and what the tests add (scripts/test.sh)
 # As root it installs them with apt-get; as another user it uses sudo when there is one, and
 # otherwise prints the command to run as root and stops.
@@ -9,14 +9,14 @@ set -euo pipefail
 build_and_run=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev qt6-translations-l10n fonts-dejavu-core
-  help2man
+  help2man dpkg-dev file
 )
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
   clang-14 libclang-rt-14-dev valgrind
   xvfb xauth xdotool xclip x11-utils imagemagick
   bc python3
-  dpkg-dev file lintian appstream desktop-file-utils
+  lintian appstream desktop-file-utils
 )
 
 packages=("${build_and_run[@]}")
