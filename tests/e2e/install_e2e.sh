@@ -23,10 +23,20 @@ if [ "${1:-}" = "--inside" ]; then
   timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
   sleep 0.3
   xdotool type --delay 30 '7*6'
-  xdotool key alt+Cyrillic_yeru
-  for _ in $(seq 600); do
+  # The typed keys are read first (a sanitizer build reads them slowly), so that the borrowed key
+  # of the next press is still in the keymap when the program reads it.
+  sleep 1
+  # "В&ыход" by its mnemonic Alt+ы. A US keymap has no ы: xdotool lends it a spare key for the
+  # moment of the press, and now and then the program reads the key after the keymap is back,
+  # so a press that shows no effect for 3 s is made once more.
+  for press in 1 2; do
+    xdotool key alt+Cyrillic_yeru
+    for _ in $(seq $((press == 1 ? 30 : 600))); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+    [ "$press" -eq 1 ] && echo "Alt+ы showed no effect within 3 s; pressed again" >&2
   done
   if kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
