@@ -1,5 +1,5 @@
 // ziffrant-calc: the calculator's "=" command from a terminal or a script. Each expression runs
-// through the very same dialog code as in the window, without a window, settings file or
+// through the very same calculation as in the window, without a window, settings file or
 // system clipboard.
 #include <algorithm>
 #include <cstdio>
@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/ZiffrantDlg.h"
+#include "calc/Calculation.h"
 #include "platform/core/MessageBox.h"
-#include "res/resource.h"
 
 namespace {
 
@@ -58,7 +57,7 @@ struct COptions {
 };
 
 // Runs one calculation; returns true if it gave a result.
-bool Calculate(CZiffrantDlg& dlg, const COptions& options, const std::string& expression, int number) {
+bool Calculate(CCalculation& dlg, const COptions& options, const std::string& expression, int number) {
   std::vector<CString> messages;
   MessageBoxPresenter previous = SetMessageBoxPresenter([&messages](const CString& text, UINT) {
     messages.push_back(text);
@@ -72,7 +71,7 @@ bool Calculate(CZiffrantDlg& dlg, const COptions& options, const std::string& ex
   if (dlg.m_bCalcSucceeded) {
     const std::string full = dlg.m_ctlInput.GetWindowText().ToUtf8();
     if (options.shortForm) {
-      std::cout << dlg.GetDlgItemText(IDC_SHORT_RESULT).ToUtf8() << '\t' << full << '\n';
+      std::cout << dlg.m_strShortResult.ToUtf8() << '\t' << full << '\n';
     } else {
       std::cout << full << '\n';
     }
@@ -146,11 +145,10 @@ int main(int argc, char** argv) {
     return BadOption("the rounding (" + std::to_string(options.rounding) +
                      ") must be below the visible digits (" + std::to_string(options.visibleDigits) + ")");
 
-  // The dialog holds three large number registers: keep it off the stack.
-  auto dlg = std::make_unique<CZiffrantDlg>();
+  auto dlg = std::make_unique<CCalculation>();
   dlg->m_nRounding = options.rounding;
   dlg->m_nVisibleDigits = options.visibleDigits;
-  dlg->UpdateData(FALSE);
+  dlg->TransferData(FALSE);
   dlg->m_ctlProgress.SetRange(0, 100);
   dlg->m_ctlProgress.SetPos(0);
 

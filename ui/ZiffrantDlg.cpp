@@ -24,7 +24,22 @@ constexpr UINT kReplaceFlags = CFile::modeCreate | CFile::modeWrite | CFile::mod
 
 }  // namespace
 
+CZiffrantDlg::CZiffrantDlg(CWnd* /*pParent*/)
+    : CDialog(IDD_ZIFFRANT_DIALOG), m_nReserved1(0), m_nReserved2(0), m_nReserved3(0), m_hIcon(IDR_MAINFRAME) {
+  for (CString& buffer : m_strBuffers) buffer = " ";
+}
+
 CZiffrantDlg::~CZiffrantDlg() { SaveSettings(); }
+
+void CZiffrantDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_PROGRESS, m_ctlProgress);
+  DDX_Control(pDX, IDC_INPUT, m_ctlInput);
+  DDX_Text(pDX, IDC_INPUT, m_strInput);
+  DDX_Text(pDX, IDC_FRAC_DIGITS, m_nResultFracLen);
+  DDX_Text(pDX, IDC_INT_DIGITS, m_nResultIntLen);
+  DDX_Text(pDX, IDC_SHORT_RESULT, m_strShortResult);
+}
 
 BOOL CZiffrantDlg::OnInitDialog() {
   CDialog::OnInitDialog();

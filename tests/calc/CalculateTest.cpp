@@ -201,43 +201,36 @@ const CFailureCase kFailures[] = {
     {"0^(0-1)", CalcTexts::kDivisionByZero},
     {"3+(1-1)^(0-2)", CalcTexts::kDivisionByZero},
     {"2*(5/(2-2))", CalcTexts::kDivisionByZero},
-    {"2^32885", CalcTexts::kOverflow},
-    {"2^70000", CalcTexts::kOverflow},
-    {"1+2^32885*3", CalcTexts::kOverflow},
-    {"2^4294967296", CalcTexts::kOverflow},
-    {"3^99999999999999999999", CalcTexts::kOverflow},
-    {"0,5^9899", CalcTexts::kOverflow},
+    {"2^32885", NumberTexts::kOverflow},
+    {"2^70000", NumberTexts::kOverflow},
+    {"1+2^32885*3", NumberTexts::kOverflow},
+    {"2^4294967296", NumberTexts::kOverflow},
+    {"3^99999999999999999999", NumberTexts::kOverflow},
+    {"2^32884*1", NumberTexts::kOverflow},
 };
 INSTANTIATE_TEST_SUITE_P(Failures, CFailureTest, ::testing::ValuesIn(kFailures));
 
-// A text whose rewriting would walk too long ends the command with its message, as a failed
-// operation does. The bound is lowered here; by default it stands for one to two seconds of work.
-TEST_F(CDialogTest, RewritingPastTheWorkBoundIsRefused) {
-  const std::string deep = std::string(300, '(') + "1" + [] {
-    std::string s;
-    for (int i = 0; i < 300; ++i) s += "*(0-1))";
-    return s;
-  }();
-  Calculate(deep.c_str());
-  ASSERT_TRUE(m_dlg->m_bCalcSucceeded);
+// Long texts of every shape give their result: brackets nested to any depth, long chains of
+// signed factors, long sums.
+TEST_F(CDialogTest, LongTextsGiveTheirResult) {
+  const std::string nested = std::string(150000, '(') + "1+1" + std::string(150000, ')');
+  Calculate(nested.c_str());
+  EXPECT_EQ(Box(), "2");
+  std::string factors = "1";
+  for (int i = 0; i < 200000; ++i) factors += i % 2 ? "*(-1)" : "*(0-1)";
+  Calculate(factors.c_str());
   EXPECT_EQ(Box(), "1");
-  const std::string history = Utf8(m_dlg->m_strHistory);
-  m_dlg->m_nRewriteWorkBound = 100000;
-  m_messages.Reset();
-  Calculate(deep.c_str());
-  EXPECT_FALSE(m_dlg->m_bCalcSucceeded);
-  EXPECT_EQ(m_messages.Total(), 1);
-  EXPECT_EQ(m_messages.Count(CalcTexts::kTooComplex), 1);
-  EXPECT_EQ(Box(), deep);
-  EXPECT_EQ(Utf8(m_dlg->m_strHistory), history);
-  EXPECT_EQ(m_dlg->m_ctlProgress.GetPos(), 0);
-  Calculate("2*(0-3)");
-  EXPECT_EQ(Box(), "-6");
+  std::string sum = "0";
+  while (sum.size() < 1200000) sum += "+1,5-0,5";
+  Calculate(sum.c_str());
+  EXPECT_EQ(Box(), std::to_string((sum.size() - 1) / 8));
+  EXPECT_EQ(m_messages.Total(), 0);
 }
 
-// The rewriting's walks grow with the text, not with its square, for products and nests of
-// bracketed factors with signed products inside (counted work, not a clock).
-TEST_F(CDialogTest, RewritingWorkGrowsWithTheText) {
+// The work besides the arithmetic grows with the text, not with its square, for nests, chains
+// of signed factors and products of bracketed factors with signed products inside (counted
+// steps, not a clock).
+TEST_F(CDialogTest, WorkGrowsWithTheText) {
   struct CPattern {
     const char* open;
     const char* group;
@@ -250,22 +243,24 @@ TEST_F(CDialogTest, RewritingWorkGrowsWithTheText) {
       {"", "(2-(0-1)*(0-1))*", ""},
       {"", "((0-1)*(2*(0-1))*(0-1)-(0-1)*(0-1))*", ""},
       {"(", "(2*(0-1)+1)*", ")"},
+      {"(", "", ")"},
+      {"", "1+", ""},
   };
   m_dlg->m_nRounding = 2;
   for (const CPattern& p : patterns) {
     std::uint64_t work[2] = {0, 0};
     for (int size = 0; size < 2; ++size) {
-      const int copies = size == 0 ? 500 : 2000;
+      const int copies = size == 0 ? 1000 : 8000;
       std::string text;
       for (int c = 0; c < copies; ++c) text += p.open;
       for (int c = 0; c < copies; ++c) text += p.group;
-      text += "1";
+      text += "1*1";
       for (int c = 0; c < copies; ++c) text += p.close;
       Calculate(text.c_str());
       EXPECT_TRUE(m_dlg->m_bCalcSucceeded) << p.group;
-      work[size] = m_dlg->m_nRewriteWork;
+      work[size] = m_dlg->m_nWork;
     }
-    EXPECT_LE(work[1], 5 * work[0]) << p.open << p.group << p.close << ": " << work[0] << " then " << work[1];
+    EXPECT_LE(work[1], 9 * work[0]) << p.open << p.group << p.close << ": " << work[0] << " then " << work[1];
   }
 }
 
@@ -279,7 +274,7 @@ TEST_F(CDialogTest, OverlongNumbersOverflow) {
     m_messages.Reset();
     Calculate(input.c_str());
     EXPECT_FALSE(m_dlg->m_bCalcSucceeded) << input.size();
-    EXPECT_EQ(m_messages.Count(CalcTexts::kOverflow), 1);
+    EXPECT_EQ(m_messages.Count(NumberTexts::kOverflow), 1);
     EXPECT_EQ(Box(), input);
   }
 }

@@ -139,52 +139,58 @@ TEST_F(CDialogTest, LongResultsHaveTheirTrueDigitCounts) {
 
 #include <random>
 
-#include "calc/ExactQuotient.h"
+#include "number/Decimal.h"
 #include "tests/calc/RandomExpressions.h"
 
 namespace {
 
-// The quotient kernel against GMP: random magnitudes of up to a few thousand digits, random
+// The exact quotient against GMP: random magnitudes of up to a few thousand digits, random
 // fraction lengths and roundings.
 TEST(CQuotientKernelTest, RoundedHalfAwayFromZeroLikeGmp) {
   std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 5));
   auto digits = [&rng](int n, bool leadingZeros) {
-    DecimalDigits d;
-    for (int i = 0; i < n; ++i) d.digits.push_back(static_cast<unsigned char>(rng() % 10));
-    if (!leadingZeros && !d.digits.empty() && d.digits[0] == 0) d.digits[0] = 1;
+    std::string d;
+    for (int i = 0; i < n; ++i) d.push_back(static_cast<char>('0' + rng() % 10));
+    if (!leadingZeros && !d.empty() && d[0] == '0') d[0] = '1';
     return d;
-  };
-  auto text = [](const DecimalDigits& d) {
-    std::string s;
-    for (unsigned char c : d.digits) s += static_cast<char>('0' + c);
-    return s.empty() ? std::string("0") : s;
   };
   for (int i = 0; i < 3000; ++i) {
     const int big = i % 100 == 0 ? 4000 : 60;
-    DecimalDigits a = digits(1 + static_cast<int>(rng() % big), rng() % 4 == 0);
-    DecimalDigits b = digits(1 + static_cast<int>(rng() % big), rng() % 4 == 0);
+    std::string a = digits(1 + static_cast<int>(rng() % big), rng() % 4 == 0);
+    std::string b = digits(1 + static_cast<int>(rng() % big), rng() % 4 == 0);
     if (i % 7 == 0) {
       // Nines at the top of the divisor (and of the dividend): the estimate of each quotient
       // limb is then most often one too large.
-      for (size_t k = 0; k < b.digits.size() && k < 30; ++k) b.digits[k] = 9;
-      for (size_t k = 0; k < a.digits.size() && k < static_cast<size_t>(20 * (i % 3)); ++k) a.digits[k] = 9;
+      for (size_t k = 0; k < b.size() && k < 30; ++k) b[k] = '9';
+      for (size_t k = 0; k < a.size() && k < static_cast<size_t>(20 * (i % 3)); ++k) a[k] = '9';
     }
-    if (std::all_of(b.digits.begin(), b.digits.end(), [](unsigned char c) { return c == 0; })) b.digits.back() = 7;
-    a.fracLen = static_cast<std::uint32_t>(rng() % (a.digits.size() + 1));
-    b.fracLen = static_cast<std::uint32_t>(rng() % (b.digits.size() + 1));
+    if (b.find_first_not_of('0') == std::string::npos) b.back() = '7';
+    const std::uint32_t fa = static_cast<std::uint32_t>(rng() % (a.size() + 1));
+    const std::uint32_t fb = static_cast<std::uint32_t>(rng() % (b.size() + 1));
     const std::uint32_t rounding = static_cast<std::uint32_t>(rng() % 60);
-    const DecimalDigits q = RoundedQuotient(a, b, rounding);
+    CDecimal x, y, q;
+    Decimal::FromDigits(a.data(), a.size(), fa, x);
+    Decimal::FromDigits(b.data(), b.size(), fb, y);
+    Decimal::Quotient(x, y, rounding, q);
+    ASSERT_LE(q.m_nScale, rounding);
+    std::string text;
+    Decimal::AppendText(q, text);
+    // The quotient's digits on the scale of the rounding, as a whole number.
+    const size_t comma = text.find(',');
+    std::string whole = text;
+    if (comma != std::string::npos) whole.erase(comma, 1);
+    whole.append(rounding - q.m_nScale, '0');
     // round(A / 10^fa / (B / 10^fb) * 10^r) = floor((2 A 10^(fb + r) + B 10^fa) / (2 B 10^fa))
-    mpz_class A(text(a), 10), B(text(b), 10), p;
-    mpz_ui_pow_ui(p.get_mpz_t(), 10, b.fracLen + rounding);
+    mpz_class A(a, 10), B(b, 10), p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, fb + rounding);
     mpz_class num = A * p;
-    mpz_ui_pow_ui(p.get_mpz_t(), 10, a.fracLen);
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, fa);
     mpz_class den = B * p;
     mpz_class expected = (2 * num + den) / (2 * den);
-    ASSERT_EQ(q.fracLen, rounding);
-    ASSERT_EQ(mpz_class(text(q), 10), expected) << text(a) << " / " << text(b) << " fa " << a.fracLen << " fb "
-                                                << b.fracLen << " r " << rounding;
-    ASSERT_TRUE(q.digits.size() == rounding + 1 || q.digits[0] != 0);
+    ASSERT_EQ(mpz_class(whole, 10), expected) << a << " / " << b << " fa " << fa << " fb " << fb << " r " << rounding;
+    // The canonical text: no zero in front of the integer digits, none at the end of a fraction.
+    ASSERT_TRUE(text == "0" || text[0] != '0' || comma == 1) << text;
+    ASSERT_TRUE(comma == std::string::npos || text.back() != '0') << text;
   }
 }
 
