@@ -23,44 +23,18 @@ CEvaluation::CEvaluation(const std::string& text, std::uint64_t rounding, std::u
   m_values.push_back(std::move(one));
 }
 
-namespace {
-
-// The digits of a number text (its first comma marks the fraction; "%" and further commas are
-// skipped, as they are in an operand).
-struct CNumberText {
-  std::uint64_t count = 0;
-  std::uint64_t fraction = 0;
-  bool comma = false;
-};
-
-CNumberText CollectDigits(const char* p, std::size_t length, std::string& digits) {
-  CNumberText t;
-  digits.clear();
-  for (std::size_t i = 0; i < length; ++i) {
-    const char c = p[i];
-    if (Operators::IsDigit(c)) {
-      digits.push_back(c);
-      if (t.comma) ++t.fraction;
-    } else if (c == ',') {
-      t.comma = true;
-    }
-  }
-  t.count = digits.size();
-  return t;
-}
-
-}  // namespace
-
 CEvaluation::COperand CEvaluation::Resolve(CRef ref, CDecimal& scratch) {
   if (ref.kind == CKind::kValue) {
     const CDecimal& v = m_values[ref.ref];
-    return {&v, Decimal::TextLength(v), false, 0, 0};
+    // The exact length of a value's text is needed only near the limit.
+    const std::uint64_t bound = v.m_limbs.size() * DigitKernels::kLimbDigits + v.m_nScale + 1;
+    return {&v, bound <= m_nLimit ? bound : Decimal::TextLength(v), false, 0, 0};
   }
   const std::size_t first = ref.ref;
   const std::size_t end = Parse::NumberEnd(m_text, first);
-  const CNumberText t = CollectDigits(m_text.data() + first, end - first, m_digits);
-  Decimal::FromDigits(m_digits.data(), m_digits.size(), t.fraction, scratch);
-  const std::uint64_t length = t.count + (t.comma ? 1 : 0);
+  Decimal::CNumberText t;
+  Decimal::FromNumberText(m_text.data() + first, end - first, scratch, t);
+  const std::uint64_t length = t.digits + (t.comma ? 1 : 0);
   return {&scratch, length, length == 0, first, end};
 }
 
@@ -69,7 +43,7 @@ bool CEvaluation::IsZeroText(CRef ref) {
   return Parse::NumberEnd(m_text, ref.ref) == ref.ref + 1 && m_text[ref.ref] == '0';
 }
 
-std::uint32_t CEvaluation::Store(CDecimal&& value) {
+std::uint32_t CEvaluation::Store(CDecimal& value) {
   if (!m_free.empty()) {
     const std::uint32_t index = m_free.back();
     m_free.pop_back();
@@ -77,6 +51,7 @@ std::uint32_t CEvaluation::Store(CDecimal&& value) {
     return index;
   }
   m_values.push_back(std::move(value));
+  value = CDecimal();
   return static_cast<std::uint32_t>(m_values.size() - 1);
 }
 
@@ -171,24 +146,22 @@ bool CEvaluation::Operate(bool negative, CRef a, char op, CRef b, CRef& out) {
   const COperand x = Resolve(a, m_scratchA);
   const COperand y = Resolve(b, m_scratchB);
   if (m_pLog) Log(negative, x, op, y);
-  CDecimal result;
-  if (!Compute(negative, x, op, y, result)) return false;
-  m_nIntDigits = Decimal::IntegerDigits(result);
-  m_nFracDigits = result.m_nScale;
+  if (!Compute(negative, x, op, y, m_result)) return false;
   ++m_nOperations;
   Release(a);
   Release(b);
-  out = {CKind::kValue, Store(std::move(result))};
+  // The pool takes the result; m_result keeps a released value's digits for the next one.
+  out = {CKind::kValue, Store(m_result)};
   if (m_onOperation) m_onOperation();
   return true;
 }
 
 CFailure CEvaluation::RunOperation(bool negative, const std::string& a, char op, const std::string& b,
                                    std::string& result) {
-  auto operand = [this](const std::string& text, CDecimal& value) {
-    const CNumberText t = CollectDigits(text.data(), text.size(), m_digits);
-    Decimal::FromDigits(m_digits.data(), m_digits.size(), t.fraction, value);
-    const std::uint64_t length = t.count + (t.comma ? 1 : 0);
+  auto operand = [](const std::string& text, CDecimal& value) {
+    Decimal::CNumberText t;
+    Decimal::FromNumberText(text.data(), text.size(), value, t);
+    const std::uint64_t length = t.digits + (t.comma ? 1 : 0);
     return COperand{&value, length, length == 0, 0, 0};
   };
   const COperand x = operand(a, m_scratchA);
@@ -224,116 +197,250 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
     result.negative = lead;
     return true;
   }
-
+  // The operations run on the slots in place: a slot's value is replaced by the value of the
+  // operation it is the first operand of, and its second operand is marked gone.
   bool sign = lead;  // the sign in front of the group's first operand
-  std::vector<CRef> nums(n);
-  std::vector<bool> marked(n);
-  std::vector<char> ops(n - 1);
-  for (std::size_t j = 0; j < n; ++j) {
-    nums[j] = {s[j].kind, s[j].ref};
-    marked[j] = (s[j].flags & Parse::kMarked) != 0;
-    if (j > 0) ops[j - 1] = s[j].op;
-  }
-  // The nearest "+" or "-" left of each operator (-1: none).
-  std::vector<std::int64_t> prevSign(ops.size(), -1);
-  for (std::size_t j = 1; j < ops.size(); ++j)
-    prevSign[j] = (ops[j - 1] == '+' || ops[j - 1] == '-') ? static_cast<std::int64_t>(j - 1) : prevSign[j - 1];
+  auto refOf = [s](std::size_t j) { return CRef{s[j].kind, s[j].ref}; };
+  auto setValue = [s](std::size_t j, CRef v) {
+    s[j].kind = v.kind;
+    s[j].ref = v.ref;
+  };
+  // Takes the sign off a computed value; returns whether it was negative.
+  auto takeSign = [this](CRef v) {
+    CDecimal& d = m_values[v.ref];
+    const bool negative = d.m_bNegative;
+    d.m_bNegative = false;
+    return negative;
+  };
 
-  // Powers, from the right. The value replaces the base; the exponent and the "^" go.
-  std::vector<bool> gone(ops.size(), false);
-  for (std::size_t k = ops.size(); k-- > 0;) {
-    if (ops[k] != '^') continue;
+  // Powers, from the right: slot j - 1 is the base, slot j the exponent.
+  std::vector<std::uint32_t> termStarts;
+  for (std::size_t j = n; j-- > 1;) {
+    if (s[j].op != '^') continue;
+    const std::size_t base = j - 1;
     // The group's sign goes into a power of its first operand.
-    const bool withSign = k == 0 && sign;
+    const bool withSign = base == 0 && sign;
     bool negative = withSign;
-    if (marked[k]) {
-      const COperand exponent = Resolve(nums[k + 1], m_scratchB);
+    if ((s[base].flags & Parse::kMarked) != 0) {
+      // A negative base: the power's sign follows the parity of the exponent.
+      const COperand exponent = Resolve(refOf(j), m_scratchB);
       negative = negative != Decimal::IsIntegerPartOdd(*exponent.value);
     }
     if (withSign) sign = false;
     CRef value;
-    if (!Operate(negative, nums[k], '^', nums[k + 1], value)) return false;
-    marked[k] = false;
-    gone[k] = true;
-    nums[k] = value;
-    CDecimal& v = m_values[value.ref];
-    const bool valueNegative = v.m_bNegative;
-    v.m_bNegative = false;
-    if (!valueNegative) continue;
-    if (k == 0) {
+    if (!Operate(negative, refOf(base), '^', refOf(j), value)) return false;
+    s[base].flags &= static_cast<std::uint8_t>(~Parse::kMarked);
+    s[j].flags |= Parse::kGone;
+    setValue(base, value);
+    if (!takeSign(value)) continue;
+    if (base == 0) {
       sign = true;
       continue;
     }
-    if (Decimal::IsZero(v)) continue;  // a zero carries no sign into the expression
-    char& before = ops[k - 1];
+    if (Decimal::IsZero(m_values[value.ref])) continue;  // a zero carries no sign into the expression
+    char& before = s[base].op;
     if (before == '+' || before == '-') {
       before = before == '+' ? '-' : '+';
     } else if (before == '*' || before == '/') {
       // The sign of a factor goes to the start of its term.
-      const std::int64_t j = prevSign[k - 1];
-      if (j >= 0) {
-        char& termSign = ops[static_cast<std::size_t>(j)];
-        termSign = termSign == '+' ? '-' : '+';
+      if (termStarts.empty()) {
+        // Each slot's term start, found once per group when first needed.
+        termStarts.resize(n);
+        for (std::size_t i = 1; i < n; ++i)
+          termStarts[i] = s[i].op == '+' || s[i].op == '-' ? static_cast<std::uint32_t>(i) : termStarts[i - 1];
+      }
+      const std::size_t t = termStarts[base];
+      if (t > 0) {
+        s[t].op = s[t].op == '+' ? '-' : '+';
       } else {
         sign = !sign;
       }
     } else {
       // A negative exponent: the base becomes its reciprocal and the exponent its magnitude.
       CRef reciprocal;
-      if (!Operate(false, {CKind::kValue, kOne}, '/', nums[k - 1], reciprocal)) return false;
-      m_values[reciprocal.ref].m_bNegative = false;
-      nums[k - 1] = reciprocal;
+      if (!Operate(false, {CKind::kValue, kOne}, '/', refOf(base - 1), reciprocal)) return false;
+      takeSign(reciprocal);
+      setValue(base - 1, reciprocal);
     }
-  }
-  std::vector<CRef> terms;
-  std::vector<char> termOps;
-  terms.reserve(n);
-  termOps.reserve(ops.size());
-  terms.push_back(nums[0]);
-  for (std::size_t k = 0; k < ops.size(); ++k) {
-    if (gone[k]) continue;
-    termOps.push_back(ops[k]);
-    terms.push_back(nums[k + 1]);
   }
 
   // Products and quotients, from the left; only the first operand of the group has the sign.
-  std::vector<CRef> addends;
-  std::vector<char> addOps;
-  CRef current = terms[0];
+  std::size_t current = 0;
   bool first = true;
-  for (std::size_t k = 0; k < termOps.size(); ++k) {
-    const char op = termOps[k];
-    if (op == '*' || op == '/') {
-      const bool negative = first && sign;
-      if (first) sign = false;
-      CRef value;
-      if (!Operate(negative, current, op, terms[k + 1], value)) return false;
-      CDecimal& v = m_values[value.ref];
-      if (v.m_bNegative) sign = true;
-      v.m_bNegative = false;
-      current = value;
-    } else {
-      addends.push_back(current);
-      addOps.push_back(op);
-      current = terms[k + 1];
+  for (std::size_t j = 1; j < n; ++j) {
+    if ((s[j].flags & Parse::kGone) != 0) continue;
+    const char op = s[j].op;
+    if (op != '*' && op != '/') {
+      current = j;
       first = false;
+      continue;
     }
-  }
-  addends.push_back(current);
-
-  // Sums and differences, from the left.
-  current = addends[0];
-  for (std::size_t k = 0; k < addOps.size(); ++k) {
+    const bool negative = first && sign;
+    if (first) sign = false;
     CRef value;
-    if (!Operate(sign, current, addOps[k], addends[k + 1], value)) return false;
-    CDecimal& v = m_values[value.ref];
-    sign = v.m_bNegative;
-    v.m_bNegative = false;
-    current = value;
+    if (!Operate(negative, refOf(current), op, refOf(j), value)) return false;
+    if (takeSign(value)) sign = true;
+    setValue(current, value);
+    s[j].flags |= Parse::kGone;
   }
-  result.ref = current;
+
+  // Sums and differences, from the left. While the running value and the next operand are
+  // short, the sum is kept as a 64-bit magnitude (the same values, signs and texts).
+  CRef sum = refOf(0);
+  CShort running;
+  bool isShort = false;
+  for (std::size_t j = 1; j < n; ++j) {
+    if ((s[j].flags & Parse::kGone) != 0) continue;
+    CShort next;
+    if (!isShort) isShort = ToShort(sum, running);
+    if (isShort && ToShort(refOf(j), next) && ShortSum(sign, running, s[j].op, next)) continue;
+    if (isShort) {
+      sum = FromShort(running);
+      isShort = false;
+    }
+    CRef value;
+    if (!Operate(sign, sum, s[j].op, refOf(j), value)) return false;
+    sign = takeSign(value);
+    sum = value;
+  }
+  if (isShort) sum = FromShort(running);
+  result.ref = sum;
   result.negative = sign;
   return true;
+}
+
+bool CEvaluation::ToShort(CRef ref, CShort& out) {
+  if (ref.kind == CKind::kValue) {
+    const CDecimal& v = m_values[ref.ref];
+    if (v.m_limbs.size() > 2 || v.m_nScale > m_nRounding || v.m_nScale > 18) return false;
+    out.magnitude = v.m_limbs.empty() ? 0 : v.m_limbs[0];
+    if (v.m_limbs.size() == 2) out.magnitude += static_cast<std::uint64_t>(v.m_limbs[1]) * DigitKernels::kLimbBase;
+    out.scale = static_cast<unsigned>(v.m_nScale);
+    out.ref = ref;
+    return true;
+  }
+  // A number of at most 18 digits with no more fraction digits than the rounding keeps.
+  const char* p = m_text.data() + ref.ref;
+  const char* end = m_text.data() + m_text.size();
+  std::uint64_t magnitude = 0;
+  unsigned digits = 0, fraction = 0;
+  bool comma = false;
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (Operators::IsDigit(c)) {
+      if (++digits > 18) return false;
+      magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+      if (comma) ++fraction;
+    } else if (c == ',') {
+      comma = true;
+    } else if (Operators::IsOperator(c) || c == ')') {
+      break;
+    }
+  }
+  // An empty text is compared as less than every other: the general path handles it.
+  if (digits == 0 || fraction > m_nRounding) return false;
+  // The canonical form: no zero fraction digit at the end.
+  while (fraction > 0 && magnitude % 10 == 0) {
+    magnitude /= 10;
+    --fraction;
+  }
+  out.magnitude = magnitude;
+  out.scale = fraction;
+  out.ref = ref;
+  return true;
+}
+
+namespace {
+
+constexpr std::uint64_t kPow10[19] = {1ull,
+                                      10ull,
+                                      100ull,
+                                      1000ull,
+                                      10000ull,
+                                      100000ull,
+                                      1000000ull,
+                                      10000000ull,
+                                      100000000ull,
+                                      1000000000ull,
+                                      10000000000ull,
+                                      100000000000ull,
+                                      1000000000000ull,
+                                      10000000000000ull,
+                                      100000000000000ull,
+                                      1000000000000000ull,
+                                      10000000000000000ull,
+                                      100000000000000000ull,
+                                      1000000000000000000ull};
+
+}  // namespace
+
+bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& next) {
+  __extension__ typedef unsigned __int128 Wide;
+  const unsigned scale = std::max(running.scale, next.scale);
+  const Wide a = static_cast<Wide>(running.magnitude) * kPow10[scale - running.scale];
+  const Wide b = static_cast<Wide>(next.magnitude) * kPow10[scale - next.scale];
+  // The signed operation's table: -a + b = b - a, -a - b = -(a + b) (negative even when zero).
+  Wide magnitude;
+  bool negative;
+  if ((op == '+') != sign) {
+    magnitude = a + b;
+    negative = sign;
+  } else {
+    const Wide first = sign ? b : a;
+    const Wide second = sign ? a : b;
+    negative = first < second;
+    magnitude = negative ? second - first : first - second;
+  }
+  unsigned resultScale = scale;
+  while (resultScale > 0 && magnitude % 10 == 0) {
+    magnitude /= 10;
+    --resultScale;
+  }
+  if (magnitude >= kPow10[18]) return false;
+  if (m_pLog) {
+    // The operation's text, as the general path writes it.
+    CDecimal x = ShortValue(running), y = ShortValue(next);
+    COperand left{&x, 0, false, 0, 0}, right{&y, 0, false, 0, 0};
+    for (auto [operand, ref] : {std::pair{&left, running.ref}, std::pair{&right, next.ref}}) {
+      if (ref.kind != CKind::kNumber) continue;
+      operand->first = ref.ref;
+      operand->end = Parse::NumberEnd(m_text, ref.ref);
+    }
+    Log(sign, left, op, right);
+  }
+  Release(running.ref);
+  Release(next.ref);
+  running.ref = {CKind::kValue, kOne};  // no value of the pool holds it any more
+  running.magnitude = static_cast<std::uint64_t>(magnitude);
+  running.scale = resultScale;
+  sign = negative;
+  ++m_nOperations;
+  if (m_onOperation) m_onOperation();
+  return true;
+}
+
+CDecimal CEvaluation::ShortValue(const CShort& v) {
+  CDecimal d;
+  if (v.magnitude != 0) {
+    d.m_limbs.push_back(static_cast<DigitKernels::Limb>(v.magnitude % DigitKernels::kLimbBase));
+    const std::uint64_t high = v.magnitude / DigitKernels::kLimbBase;
+    if (high != 0) {
+      d.m_limbs.push_back(static_cast<DigitKernels::Limb>(high % DigitKernels::kLimbBase));
+      if (high >= DigitKernels::kLimbBase) d.m_limbs.push_back(static_cast<DigitKernels::Limb>(high / DigitKernels::kLimbBase));
+    }
+  }
+  d.m_nScale = v.magnitude == 0 ? 0 : v.scale;
+  return d;
+}
+
+CEvaluation::CRef CEvaluation::FromShort(const CShort& v) {
+  if (v.ref.kind == CKind::kValue && v.ref.ref != kOne) {
+    // Still the pool's value it was read from.
+    return v.ref;
+  }
+  if (v.ref.kind == CKind::kNumber) return v.ref;
+  m_result = ShortValue(v);
+  return {CKind::kValue, Store(m_result)};
 }
 
 bool CEvaluation::TakeReciprocal(std::uint32_t parent, std::uint32_t slot, CResult base) {
@@ -389,6 +496,10 @@ CFailure CEvaluation::Run(std::string& result) {
   result.clear();
   if (value.ref.kind == CKind::kValue) {
     CDecimal& v = m_values[value.ref.ref];
+    // The digit counts of the last operation: its value is the final one, or the final one is
+    // that value in brackets.
+    m_nIntDigits = Decimal::IntegerDigits(v);
+    m_nFracDigits = v.m_nScale;
     v.m_bNegative = value.negative;
     Decimal::AppendText(v, result);
   } else {

@@ -63,7 +63,7 @@ private:
   // An operand of an operation: a computed value or a number of the text.
   struct COperand {
     const CDecimal* value;
-    std::uint64_t textLength;  // characters of its text, digits and comma
+    std::uint64_t textLength;  // characters of its text, digits and comma (a bound when far below the limit)
     bool empty;                // its text has no digit and no comma
     std::size_t first, end;    // its text in m_text (a number) or 0, 0
   };
@@ -77,9 +77,21 @@ private:
     bool negative = false;
   };
 
+  // A value of at most 18 digits with no more fraction digits than the rounding, and where
+  // it came from (the one: none).
+  struct CShort {
+    std::uint64_t magnitude = 0;
+    unsigned scale = 0;
+    CRef ref{Parse::CKind::kValue, 0};
+  };
+  bool ToShort(CRef ref, CShort& out);
+  bool ShortSum(bool& sign, CShort& running, char op, const CShort& next);
+  CDecimal ShortValue(const CShort& v);
+  CRef FromShort(const CShort& v);
+
   COperand Resolve(CRef ref, CDecimal& scratch);
   bool IsZeroText(CRef ref);
-  std::uint32_t Store(CDecimal&& value);
+  std::uint32_t Store(CDecimal& value);
   void Release(CRef ref);
   bool Operate(bool negative, CRef a, char op, CRef b, CRef& out);
   bool Compute(bool negative, const COperand& a, char op, const COperand& b, CDecimal& out);
@@ -96,6 +108,5 @@ private:
   std::vector<CDecimal> m_values;
   std::vector<std::uint32_t> m_free;
   std::vector<CResult> m_results;
-  CDecimal m_scratchA, m_scratchB, m_one;
-  std::string m_digits;
+  CDecimal m_scratchA, m_scratchB, m_result;
 };

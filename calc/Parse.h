@@ -26,6 +26,7 @@ enum : std::uint8_t {
   kMarked = 1,      // a negative value that is the base of the "^" after it
   kNegative = 2,    // a negative value whose sign goes to the sign of its term
   kReciprocal = 4,  // the base of a negative exponent: its value becomes 1 / value
+  kGone = 8,        // an operand already taken into an operation
 };
 
 struct CSlot {

@@ -22,11 +22,16 @@ void Trim(Limbs& x) {
   while (!x.empty() && x.back() == 0) x.pop_back();
 }
 
+// Digits of one limb (1 for 0).
+unsigned LimbDigits(Limb v) {
+  unsigned n = 1;
+  while (n < kLimbDigits && v >= kPow10[n]) ++n;
+  return n;
+}
+
 std::uint64_t Digits(const Limbs& x) {
   if (x.empty()) return 0;
-  std::uint64_t n = (x.size() - 1) * kLimbDigits;
-  for (Limb top = x.back(); top > 0; top /= 10) ++n;
-  return n;
+  return (x.size() - 1) * kLimbDigits + LimbDigits(x.back());
 }
 
 // The digit of weight 10^pos (0 beyond the number).
@@ -199,6 +204,41 @@ CAligned Align(const CDecimal& a, const CDecimal& b) {
 }
 
 }  // namespace
+
+void FromNumberText(const char* text, std::size_t length, CDecimal& out, CNumberText& info) {
+  info = CNumberText{};
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+      if (info.comma) ++info.fraction;
+    } else if (c == ',') {
+      info.comma = true;
+    }
+  }
+  info.digits = digits;
+  out.m_bNegative = false;
+  out.m_limbs.resize(DigitKernels::LimbsFor(digits));
+  // Eight digits per limb from the least significant end.
+  std::size_t limb = 0;
+  unsigned filled = 0;
+  Limb v = 0;
+  for (std::size_t i = length; i-- > 0;) {
+    const char c = text[i];
+    if (c < '0' || c > '9') continue;
+    v += static_cast<Limb>(c - '0') * kPow10[filled];
+    if (++filled == kLimbDigits) {
+      out.m_limbs[limb++] = v;
+      v = 0;
+      filled = 0;
+    }
+  }
+  if (filled > 0) out.m_limbs[limb] = v;
+  Trim(out.m_limbs);
+  out.m_nScale = info.fraction;
+  Canonicalize(out);
+}
 
 void FromDigits(const char* digits, std::size_t count, std::uint64_t fraction, CDecimal& out) {
   out.m_bNegative = false;

@@ -27,6 +27,15 @@ namespace Decimal {
 // From `count` digit characters ('0'..'9', most significant first) of which the last `fraction`
 // are fraction digits; canonical, positive.
 void FromDigits(const char* digits, std::size_t count, std::uint64_t fraction, CDecimal& out);
+// What a number text holds besides its value.
+struct CNumberText {
+  std::uint64_t digits = 0;    // its digits
+  std::uint64_t fraction = 0;  // digits after its first comma
+  bool comma = false;          // it has a comma
+};
+// From a number text: digits, and commas and other characters that are skipped; the digits
+// after the first comma are the fraction. Canonical, positive.
+void FromNumberText(const char* text, std::size_t length, CDecimal& out, CNumberText& info);
 // The value 1.
 void SetOne(CDecimal& out);
 
