@@ -84,8 +84,12 @@ CString CCalculation::CanonicalNumber(const CString& text) {
 
 CString CCalculation::Evaluate(CString text) {
   m_bCalcFailed = false;
+  return EvaluateChecked(text.Str());
+}
+
+CString CCalculation::EvaluateChecked(const std::string& text) {
   std::vector<std::string> log;
-  CEvaluation evaluation(text.Str(), EffectiveRounding(), LARGEVALUE_LIMIT);
+  CEvaluation evaluation(text, EffectiveRounding(), LARGEVALUE_LIMIT);
   evaluation.m_onOperation = [this] { MoveProgress(); };
   if (m_pOperateLog) evaluation.m_pLog = &log;
   std::string result;
@@ -173,29 +177,32 @@ void CCalculation::OnCalculate() {
   m_bCalcSucceeded = false;
   m_bSyntaxError = false;
   m_nErrorSelStart = m_nErrorSelEnd = -1;
-  TransferData(TRUE);
-  m_nTypedLead = 0;
-  while (m_nTypedLead < m_strInput.GetLength() && IsWhite(m_strInput[m_nTypedLead])) ++m_nTypedLead;
-  m_strInput.Trim();
-  if (m_strInput.IsEmpty()) {
-    m_ctlInput.SetFocus();
-    return;
-  }
-
-  const int historyLength = m_strHistory.GetLength();
+  m_bCalcFailed = false;
+  const std::size_t historyLength = m_strHistory.Str().size();
   const UINT intLenBefore = m_nResultIntLen;
   const UINT fracLenBefore = m_nResultFracLen;
-  CString checked;
-  m_bCalcFailed = false;
-  {
-    CFirstMessageOnly oneMessage;
-    try {
+  CString shortBefore;
+  // The checked text's length once the history holds it, and whether m_strInput was replaced.
+  std::size_t checkedLength = 0;
+  bool replaced = false;
+  try {
+    shortBefore = m_strShortResult;
+    TransferData(TRUE);
+    m_nTypedLead = 0;
+    while (m_nTypedLead < m_strInput.GetLength() && IsWhite(m_strInput[m_nTypedLead])) ++m_nTypedLead;
+    m_strInput.Trim();
+    if (m_strInput.IsEmpty()) {
+      m_ctlInput.SetFocus();
+      return;
+    }
+    {
+      CFirstMessageOnly oneMessage;
       if (!CheckSyntax()) {
         m_bSyntaxError = true;
         return;
       }
-      checked = m_strInput;
       m_strHistory += m_strInput + " =" + "\r\n";
+      checkedLength = m_strInput.Str().size();
 
       UINT count = 0;
       const std::string& s = m_strInput.Str();
@@ -204,45 +211,46 @@ void CCalculation::OnCalculate() {
       m_nOperations = count + 1;
       m_nProgressStep = count == 0 ? 0 : static_cast<int>(100.0 / count);
       m_nProgress = m_nProgressStep;
-      if (count == 0) {
-        m_strInput = CanonicalNumber(m_strInput);
-      } else {
-        const UINT intLen = m_nResultIntLen;
-        const UINT fracLen = m_nResultFracLen;
-        m_strInput = Evaluate(m_strInput);
-        if (m_bCalcFailed) {
-          m_nResultIntLen = intLen;
-          m_nResultFracLen = fracLen;
-        }
+      // m_strInput keeps the checked text until the result is complete.
+      const CString result = count == 0 ? CanonicalNumber(m_strInput) : EvaluateChecked(m_strInput.Str());
+      if (!m_bCalcFailed) {
+        m_strShortResult = FormatShortResult(result, CalcLimits::kShortFormDigits);
+        CString full = FormatFullResult(result, m_nVisibleDigits);
+        m_strHistory += full + "\r\n\r\n";
+        m_strInput = std::move(full);
+        replaced = true;
       }
-    } catch (const std::bad_alloc&) {
-      Fail(CalcTexts::kOutOfMemory);
     }
+    if (!m_bCalcFailed) {
+      m_nOperations = 0;
+      m_ctlProgress.SetPos(0);
+      m_bCalcSucceeded = true;
+      try {
+        TransferData(FALSE);
+        m_ctlInput.SetSel(0, m_strInput.GetLength(), FALSE);
+        m_ctlInput.Copy();
+        m_ctlInput.SetSel(0, 0, FALSE);
+        m_ctlInput.SetFocus();
+      } catch (const std::bad_alloc&) {
+        // The result stands (history entry made); showing it or copying it ran out of memory.
+        AfxMessageBox(CString::FromUtf8(CalcTexts::kOutOfMemory));
+      }
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    // Memory ran out somewhere in the calculation: it ends as a failed operation does.
+    Fail(CalcTexts::kOutOfMemory);
   }
 
-  if (m_bCalcFailed) {
-    // As after a refused check: no history entry, the input box and displays as they were.
-    m_strHistory = m_strHistory.Left(std::min(historyLength, m_strHistory.GetLength()));
-    m_strInput = checked.IsEmpty() ? m_strInput : checked;
-    m_nResultIntLen = intLenBefore;
-    m_nResultFracLen = fracLenBefore;
-    m_nOperations = 0;
-    m_nProgress = 0;
-    m_ctlProgress.SetPos(0);
-    m_ctlInput.SetFocus();
-    m_bCalcFailed = false;
-    return;
-  }
-
-  m_strShortResult = FormatShortResult(m_strInput, CalcLimits::kShortFormDigits);
-  m_strInput = FormatFullResult(m_strInput, m_nVisibleDigits);
-  m_strHistory += m_strInput + "\r\n\r\n";
-  TransferData(FALSE);
-  m_ctlInput.SetSel(0, m_strInput.GetLength(), FALSE);
-  m_ctlInput.Copy();
-  m_ctlInput.SetSel(0, 0, FALSE);
-  m_ctlInput.SetFocus();
+  // As after a refused check: no history entry, the input box and displays as they were.
+  if (replaced) m_strInput.Str().assign(m_strHistory.Str(), historyLength, checkedLength);
+  m_strHistory.Str().resize(std::min(historyLength, m_strHistory.Str().size()));
+  m_strShortResult = shortBefore;
+  m_nResultIntLen = intLenBefore;
+  m_nResultFracLen = fracLenBefore;
   m_nOperations = 0;
+  m_nProgress = 0;
   m_ctlProgress.SetPos(0);
-  m_bCalcSucceeded = true;
+  m_ctlInput.SetFocus();
+  m_bCalcFailed = false;
 }

@@ -80,6 +80,7 @@ public:
 private:
   UINT EffectiveRounding() const;
   CString CanonicalNumber(const CString& text);
+  CString EvaluateChecked(const std::string& text);
   // Shows the message of a failed operation and marks the calculation failed.
   void Fail(const char* message);
   void MoveProgress();
