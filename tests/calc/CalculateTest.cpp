@@ -90,6 +90,20 @@ const CResultCase kResults[] = {
     {50, "0^99999999999999999999", "0"},
     {50, "(0-1)^99999999999999999999999", "-1"},
     {50, "(0-1)^4294967296", "1"},
+    // Powers are the exact value rounded: fraction digits never overflow.
+    {50, "1,0001^10000", "2,71814592682522486403766467491314653611382264922072"},
+    {50, "1,0000000001^4000000000", "1,49182469761143382387431501101691754917925500566369"},
+    {50, "0,9999^4000000000", "0"},
+    {50, "0,5^10000", "0"},
+    {50, "3^(0-200)", "0"},
+    {50, "0,5^9899", "0"},
+    {50, "0,5^3", "0,125"},
+    {2, "0,5^3", "0,13"},
+    {2, "(0-0,5)^3", "-0,13"},
+    {1, "0,25^1", "0,3"},
+    {3, "1,5^(0-2)", "0,445"},  // the reciprocal 0,667 squared
+    {50, "0,99999999999999999999^99999999999999999999999", "0"},
+    {50, "1,00000000000000000001^99", "1,0000000000000000009900000000000000004851"},
 };
 INSTANTIATE_TEST_SUITE_P(Examples, CResultTest, ::testing::ValuesIn(kResults));
 
@@ -159,6 +173,28 @@ TEST_F(CDialogTest, ProgressStepFromTheOperatorCount) {
   EXPECT_EQ(m_dlg->m_nProgressStep, 0);
 }
 
+// The bar is set only when its position changes: with more operations than steps (a step of 0,
+// or reciprocals beyond the counted operators) it is not set again.
+TEST_F(CDialogTest, ProgressIsSetOnlyWhenItMoves) {
+  struct CProbe : CControlPeer {
+    std::vector<int> positions;
+    CProgressCtrl* bar = nullptr;
+    void OnModelPosition() override { positions.push_back(bar->GetPos()); }
+  } probe;
+  probe.bar = &m_dlg->m_ctlProgress;
+  m_dlg->m_ctlProgress.SetPeer(&probe);
+  std::string many = "1";
+  for (int i = 0; i < 100000; ++i) many += "+1";
+  Calculate(many.c_str());
+  EXPECT_EQ(probe.positions, std::vector<int>{0});
+  probe.positions.clear();
+  // Eight operators, eleven operations: the last ones would go beyond 100.
+  Calculate("2^(0-1)+2^(0-1)+2^(0-1)");
+  EXPECT_EQ(Box(), "1,5");
+  EXPECT_EQ(probe.positions, (std::vector<int>{12, 24, 36, 48, 60, 72, 84, 96, 100, 0}));
+  m_dlg->m_ctlProgress.SetPeer(nullptr);
+}
+
 // A division by zero or a capacity overflow ends the command as a refused check does.
 struct CFailureCase {
   const char* input;
@@ -207,6 +243,9 @@ const CFailureCase kFailures[] = {
     {"2^4294967296", NumberTexts::kOverflow},
     {"3^99999999999999999999", NumberTexts::kOverflow},
     {"2^32884*1", NumberTexts::kOverflow},
+    {"10^9899", NumberTexts::kOverflow},
+    {"10^9898/0,01", NumberTexts::kOverflow},
+    {"1,5^56217", NumberTexts::kOverflow},
 };
 INSTANTIATE_TEST_SUITE_P(Failures, CFailureTest, ::testing::ValuesIn(kFailures));
 
@@ -277,6 +316,25 @@ TEST_F(CDialogTest, OverlongNumbersOverflow) {
     EXPECT_EQ(m_messages.Count(NumberTexts::kOverflow), 1);
     EXPECT_EQ(Box(), input);
   }
+}
+
+// Results whose integer part fits: a product counts integer digits only, so long fractions
+// never overflow it.
+TEST_F(CDialogTest, IntegerDigitsDecideTheCapacity) {
+  m_dlg->m_nVisibleDigits = 100000;
+  for (const char* input : {"2^32884", "10^9898/0,1", "10^9898*0,5", "1,5^56216"}) {
+    Calculate(input);
+    EXPECT_TRUE(m_dlg->m_bCalcSucceeded) << input;
+  }
+  EXPECT_EQ(Text(IDC_INT_DIGITS), "9900");
+  // 4950 sevens after the comma times a 4950-digit whole number.
+  const std::string sevens = "0," + std::string(4950, '7');
+  const std::string whole = "1" + std::string(4949, '0');
+  m_dlg->m_nRounding = 3;
+  Calculate((sevens + "*" + whole).c_str());
+  EXPECT_TRUE(m_dlg->m_bCalcSucceeded);
+  EXPECT_EQ(Box(), std::string(4949, '7') + ",7");
+  EXPECT_EQ(m_messages.Total(), 0);
 }
 
 TEST_F(CDialogTest, ResultsThatFitAreNeverRefused) {

@@ -194,4 +194,67 @@ TEST(CQuotientKernelTest, RoundedHalfAwayFromZeroLikeGmp) {
   }
 }
 
+// Powers against GMP: the exact value of base^n rounded half away from zero, and the capacity
+// decided by the integer digits of base^(n-1) and of the base.
+TEST(CPowerTest, ExactValueRoundedLikeGmp) {
+  std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 9));
+  auto pick = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  auto integerDigits = [](const mpz_class& numerator, unsigned long scale) {
+    mpz_class p, q;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, scale);
+    q = numerator / p;
+    return q.get_str().size();  // "0" counts as one digit
+  };
+  for (int i = 0; i < 4000; ++i) {
+    std::string digits;
+    const unsigned intCount = pick(4), fracCount = pick(5);
+    for (unsigned k = 0; k < intCount + fracCount; ++k) digits.push_back(static_cast<char>('0' + pick(10)));
+    if (digits.empty()) digits = "0";
+    const unsigned fraction = std::min<unsigned>(fracCount, static_cast<unsigned>(digits.size()));
+    const unsigned long n = i % 50 == 0 ? 1000 + pick(11000) : pick(300);
+    const unsigned rounding = pick(61);
+    CDecimal x, e, out;
+    Decimal::FromDigits(digits.data(), digits.size(), fraction, x);
+    // The exponent sometimes with a fraction, which does not count.
+    std::string exponent = std::to_string(n) + (i % 3 == 0 ? "7" : "");
+    Decimal::FromDigits(exponent.data(), exponent.size(), i % 3 == 0 ? 1 : 0, e);
+    const bool fits = Decimal::Power(x, e, rounding, LARGEVALUE_LIMIT, out);
+    // Exact: X^n / 10^(f n).
+    const mpz_class X(digits, 10);
+    mpz_class power, previous;
+    mpz_pow_ui(power.get_mpz_t(), X.get_mpz_t(), n);
+    // 0, 1 and the power 0 need no multiplication.
+    const bool trivial = X == 0 || n == 0 || X == mpz_class(std::string("1") + std::string(fraction, '0'), 10);
+    bool overflow = false;
+    if (!trivial) {
+      mpz_pow_ui(previous.get_mpz_t(), X.get_mpz_t(), n - 1);
+      overflow = integerDigits(previous, fraction * (n - 1)) + integerDigits(X, fraction) > LARGEVALUE_LIMIT;
+    }
+    const std::string where = digits + " f" + std::to_string(fraction) + " ^" + std::to_string(n) + " r" + std::to_string(rounding);
+    ASSERT_EQ(fits, !overflow) << where;
+    if (!fits) continue;
+    const unsigned long scale = fraction * n;
+    mpz_class expected = power;
+    if (scale > rounding) {
+      mpz_class p;
+      mpz_ui_pow_ui(p.get_mpz_t(), 10, scale - rounding);
+      expected = (2 * power + p) / (2 * p);
+    } else {
+      mpz_class p;
+      mpz_ui_pow_ui(p.get_mpz_t(), 10, rounding - scale);
+      expected = power * p;
+    }
+    if (n == 0) {
+      mpz_ui_pow_ui(expected.get_mpz_t(), 10, rounding);
+    }
+    std::string text;
+    Decimal::AppendText(out, text);
+    const size_t comma = text.find(',');
+    std::string whole = text;
+    if (comma != std::string::npos) whole.erase(comma, 1);
+    whole.append(rounding - out.m_nScale, '0');
+    ASSERT_EQ(mpz_class(whole, 10), expected) << where << " gave " << text;
+  }
+}
+
 }  // namespace
