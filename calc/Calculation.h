@@ -5,8 +5,8 @@
 //
 // The command is a pipeline, one stage per file: the syntax check (SyntaxCheck.cpp), the parse
 // (Parse.cpp), the evaluation on exact values (Evaluate.cpp) and the formatting of the result
-// (Format.cpp); this file's Calculation.cpp runs them in order and keeps the command's
-// bookkeeping (history, progress, displays, clipboard).
+// (Format.cpp); Calculation.cpp runs them in order and keeps the command's bookkeeping
+// (history, progress, displays, clipboard).
 
 #include <cstdint>
 #include <string>

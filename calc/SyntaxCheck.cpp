@@ -95,8 +95,8 @@ BOOL CCalculation::CheckSyntaxRuleByRule() {
   // The checked text with its blanks: the input box shows it after the white space in front.
   const CString typed = m_strInput;
   bool boxShowsChecked = false;
-  // Marks start..end of the checked text (without blanks from the second rule on) in the input
-  // box (without scrolling), where the same characters stand among the typed blanks.
+  // Marks start..end of the checked text (blank-free: the positions after the blanks went) in
+  // the input box (without scrolling), on the same characters among the typed blanks.
   auto select = [&](int start, int end, bool blankFree) {
     m_nErrorSelStart = start;
     m_nErrorSelEnd = end;
@@ -120,7 +120,7 @@ BOOL CCalculation::CheckSyntaxRuleByRule() {
     m_ctlInput.SetSel(boxStart, boxEnd, TRUE);
   };
   auto message = [](const char* text) { AfxMessageBox(CString::FromUtf8(text)); };
-  // Selection first, then the message: the order of every rule from the bracket rules on.
+  // Selection first, then the message: the order of the bracket, comma and operator rules.
   auto refuse = [&](const char* text, int start, int end) {
     select(start, end, true);
     message(text);
