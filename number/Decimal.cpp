@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 namespace Decimal {
@@ -418,6 +419,29 @@ std::vector<std::uint32_t> BinaryWords(Limbs x) {
   return words;
 }
 
+// A lower bound of log10 of a whole number given as limbs (not zero): its top limbs as a double,
+// a little smaller than they are, and the count of the limbs below them.
+double LowerLog10(const Limbs& x) {
+  double v = 0;
+  const std::size_t top = std::min<std::size_t>(x.size(), 3);
+  for (std::size_t i = 0; i < top; ++i) v = v * kLimbBase + x[x.size() - 1 - i];
+  return std::log10(v * (1 - 1e-12)) + static_cast<double>((x.size() - top) * kLimbDigits) - 1e-9;
+}
+
+// Whether x^n (0 < x < 1) is certainly below half a unit of the `fraction`-th digit:
+// x^n = exp(n ln(1 - d)) <= exp(-n d) with d = 1 - x, so it is when n d > ln 2 + fraction ln 10.
+// Lower bounds of n and d keep the decision safe; huge exponents of a base near 1 are decided
+// without multiplying at all.
+bool PowerRoundsToZero(const CDecimal& x, const Limbs& n, std::uint64_t fraction) {
+  // d = (10^f - X) / 10^f.
+  Limbs one(1, 1);
+  ShiftUp(one, x.m_nScale);
+  Limbs d;
+  SubtractLimbs(one, x.m_limbs, d);
+  const double needed = 0.6931471805599453 + static_cast<double>(fraction) * 2.302585092994046 + 1;
+  return LowerLog10(n) + LowerLog10(d) - static_cast<double>(x.m_nScale) > std::log10(needed);
+}
+
 }  // namespace
 
 bool Power(const CDecimal& x, const CDecimal& e, std::uint64_t fraction, std::uint64_t limit, CDecimal& out) {
@@ -448,6 +472,11 @@ bool Power(const CDecimal& x, const CDecimal& e, std::uint64_t fraction, std::ui
   auto bit = [&m](std::uint64_t i) { return (m[i / 32] >> (i % 32)) & 1u; };
 
   const bool belowOne = Digits(x.m_limbs) <= x.m_nScale;
+  if (belowOne && PowerRoundsToZero(x, n, fraction)) {
+    out.m_limbs.clear();
+    out.m_nScale = 0;
+    return true;
+  }
   const std::uint64_t baseDigits = IntegerDigits(x);
   // x itself is held exactly: the precision is never below its fraction digits.
   std::uint64_t precision = std::max(x.m_nScale, fraction) + 16;
