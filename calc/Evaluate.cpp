@@ -40,7 +40,9 @@ CEvaluation::COperand CEvaluation::Resolve(CRef ref, CDecimal& scratch) {
 
 bool CEvaluation::IsZeroText(CRef ref) {
   if (ref.kind == CKind::kValue) return Decimal::IsZero(m_values[ref.ref]);
-  return Parse::NumberEnd(m_text, ref.ref) == ref.ref + 1 && m_text[ref.ref] == '0';
+  // The number is the single character "0".
+  const std::size_t next = ref.ref + 1;
+  return m_text[ref.ref] == '0' && (next == m_text.size() || Operators::IsOperator(m_text[next]) || m_text[next] == ')');
 }
 
 std::uint32_t CEvaluation::Store(CDecimal& value) {

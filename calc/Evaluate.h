@@ -107,6 +107,5 @@ private:
   Parse::CProgram m_program;
   std::vector<CDecimal> m_values;
   std::vector<std::uint32_t> m_free;
-  std::vector<CResult> m_results;
   CDecimal m_scratchA, m_scratchB, m_result;
 };
