@@ -287,7 +287,7 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
   }
 
   // Sums and differences, from the left. While the running value and the next operand are
-  // short, the sum is kept as a 64-bit magnitude (the same values, signs and texts).
+  // short, the sum is kept as a 128-bit magnitude (the same values, signs and texts).
   CRef sum = refOf(0);
   CShort running;
   bool isShort = false;
@@ -311,27 +311,48 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
   return true;
 }
 
+namespace {
+
+// Powers of ten up to 10^38 (below 2^128).
+__extension__ typedef unsigned __int128 CWideDigits;
+struct CWidePowers {
+  CWideDigits p[39];
+  constexpr CWidePowers() : p() {
+    p[0] = 1;
+    for (int i = 1; i < 39; ++i) p[i] = p[i - 1] * 10;
+  }
+};
+constexpr CWidePowers kPow10;
+constexpr unsigned kShortDigits = 36;
+
+}  // namespace
+
 bool CEvaluation::ToShort(CRef ref, CShort& out) {
   if (ref.kind == CKind::kValue) {
     const CDecimal& v = m_values[ref.ref];
-    if (v.m_limbs.size() > 2 || v.m_nScale > m_nRounding || v.m_nScale > 18) return false;
-    out.magnitude = v.m_limbs.empty() ? 0 : v.m_limbs[0];
-    if (v.m_limbs.size() == 2) out.magnitude += static_cast<std::uint64_t>(v.m_limbs[1]) * DigitKernels::kLimbBase;
+    if (v.m_limbs.size() > 4 || v.m_nScale > m_nRounding || v.m_nScale > kShortDigits) return false;
+    out.magnitude = 0;
+    for (std::size_t i = v.m_limbs.size(); i-- > 0;) out.magnitude = out.magnitude * DigitKernels::kLimbBase + v.m_limbs[i];
     out.scale = static_cast<unsigned>(v.m_nScale);
     out.ref = ref;
     return true;
   }
-  // A number of at most 18 digits with no more fraction digits than the rounding keeps.
+  // A number of at most 36 digits with no more fraction digits than the rounding keeps.
   const char* p = m_text.data() + ref.ref;
   const char* end = m_text.data() + m_text.size();
-  std::uint64_t magnitude = 0;
+  // The digits in two halves of at most 18, each in 64 bits.
+  std::uint64_t high = 0, low = 0;
   unsigned digits = 0, fraction = 0;
   bool comma = false;
   for (; p != end; ++p) {
     const char c = *p;
     if (Operators::IsDigit(c)) {
-      if (++digits > 18) return false;
-      magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+      if (++digits > kShortDigits) return false;
+      if (digits == 19) {
+        high = low;
+        low = 0;
+      }
+      low = low * 10 + static_cast<unsigned>(c - '0');
       if (comma) ++fraction;
     } else if (c == ',') {
       comma = true;
@@ -341,6 +362,7 @@ bool CEvaluation::ToShort(CRef ref, CShort& out) {
   }
   // An empty text is compared as less than every other: the general path handles it.
   if (digits == 0 || fraction > m_nRounding) return false;
+  CWide magnitude = digits > 18 ? static_cast<CWide>(high) * kPow10.p[digits - 18] + low : low;
   // The canonical form: no zero fraction digit at the end.
   while (fraction > 0 && magnitude % 10 == 0) {
     magnitude /= 10;
@@ -352,44 +374,22 @@ bool CEvaluation::ToShort(CRef ref, CShort& out) {
   return true;
 }
 
-namespace {
-
-constexpr std::uint64_t kPow10[19] = {1ull,
-                                      10ull,
-                                      100ull,
-                                      1000ull,
-                                      10000ull,
-                                      100000ull,
-                                      1000000ull,
-                                      10000000ull,
-                                      100000000ull,
-                                      1000000000ull,
-                                      10000000000ull,
-                                      100000000000ull,
-                                      1000000000000ull,
-                                      10000000000000ull,
-                                      100000000000000ull,
-                                      1000000000000000ull,
-                                      10000000000000000ull,
-                                      100000000000000000ull,
-                                      1000000000000000000ull};
-
-}  // namespace
-
 bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& next) {
-  __extension__ typedef unsigned __int128 Wide;
   const unsigned scale = std::max(running.scale, next.scale);
-  const Wide a = static_cast<Wide>(running.magnitude) * kPow10[scale - running.scale];
-  const Wide b = static_cast<Wide>(next.magnitude) * kPow10[scale - next.scale];
+  // Both on the common scale below 10^37, so that their sum stays below 2^128.
+  const unsigned shiftA = scale - running.scale, shiftB = scale - next.scale;
+  if (running.magnitude >= kPow10.p[37 - shiftA] || next.magnitude >= kPow10.p[37 - shiftB]) return false;
+  const CWide a = running.magnitude * kPow10.p[shiftA];
+  const CWide b = next.magnitude * kPow10.p[shiftB];
   // The signed operation's table: -a + b = b - a, -a - b = -(a + b) (negative even when zero).
-  Wide magnitude;
+  CWide magnitude;
   bool negative;
   if ((op == '+') != sign) {
     magnitude = a + b;
     negative = sign;
   } else {
-    const Wide first = sign ? b : a;
-    const Wide second = sign ? a : b;
+    const CWide first = sign ? b : a;
+    const CWide second = sign ? a : b;
     negative = first < second;
     magnitude = negative ? second - first : first - second;
   }
@@ -398,7 +398,7 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
     magnitude /= 10;
     --resultScale;
   }
-  if (magnitude >= kPow10[18]) return false;
+  if (magnitude >= kPow10.p[kShortDigits]) return false;
   if (m_pLog) {
     // The operation's text, as the general path writes it.
     CDecimal x = ShortValue(running), y = ShortValue(next);
@@ -413,7 +413,7 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
   Release(running.ref);
   Release(next.ref);
   running.ref = {CKind::kValue, kOne};  // no value of the pool holds it any more
-  running.magnitude = static_cast<std::uint64_t>(magnitude);
+  running.magnitude = magnitude;
   running.scale = resultScale;
   sign = negative;
   ++m_nOperations;
@@ -423,14 +423,8 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
 
 CDecimal CEvaluation::ShortValue(const CShort& v) {
   CDecimal d;
-  if (v.magnitude != 0) {
-    d.m_limbs.push_back(static_cast<DigitKernels::Limb>(v.magnitude % DigitKernels::kLimbBase));
-    const std::uint64_t high = v.magnitude / DigitKernels::kLimbBase;
-    if (high != 0) {
-      d.m_limbs.push_back(static_cast<DigitKernels::Limb>(high % DigitKernels::kLimbBase));
-      if (high >= DigitKernels::kLimbBase) d.m_limbs.push_back(static_cast<DigitKernels::Limb>(high / DigitKernels::kLimbBase));
-    }
-  }
+  for (CWide m = v.magnitude; m != 0; m /= DigitKernels::kLimbBase)
+    d.m_limbs.push_back(static_cast<DigitKernels::Limb>(m % DigitKernels::kLimbBase));
   d.m_nScale = v.magnitude == 0 ? 0 : v.scale;
   return d;
 }

@@ -77,10 +77,11 @@ private:
     bool negative = false;
   };
 
-  // A value of at most 18 digits with no more fraction digits than the rounding, and where
+  // A value of at most 36 digits with no more fraction digits than the rounding, and where
   // it came from (the one: none).
+  __extension__ typedef unsigned __int128 CWide;
   struct CShort {
-    std::uint64_t magnitude = 0;
+    CWide magnitude = 0;
     unsigned scale = 0;
     CRef ref{Parse::CKind::kValue, 0};
   };

@@ -8,7 +8,7 @@ namespace Operators {
 constexpr bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
 // The operators that may neither start the text nor follow "(".
 constexpr bool IsNonSign(char c) { return c == '+' || c == '*' || c == '/' || c == '^'; }
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
 // Binding strength: powers (from the right) before products and quotients, these before sums
 // and differences (both from the left).

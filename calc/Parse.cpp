@@ -21,18 +21,12 @@ void ParseExpression(const std::string& text, CProgram& program) {
   program.slots.clear();
   program.top.clear();
   program.groups.clear();
-  // Operands: at most one per binary operator and bracket, plus one.
-  std::size_t operands = 1;
-  std::size_t brackets = 0;
-  for (char c : text) {
-    operands += Operators::IsOperator(c) || c == '(' ? 1 : 0;
-    brackets += c == '(' ? 1 : 0;
-  }
-  program.groups.reserve(brackets + 1);
   // The slots of the open groups, outermost first; a group that closes moves its own slots to
-  // program.slots, so what stays at the end is group 0's.
+  // program.slots, so what stays at the end is group 0's. An operand takes at least two
+  // characters with the operator or bracket after it: the reserve is never outgrown, and the
+  // memory of slots never used is never touched.
   std::vector<CSlot>& open = program.top;
-  open.reserve(operands);
+  open.reserve(text.size() / 2 + 1);
   struct COpen {
     std::uint32_t group;
     std::size_t start;

@@ -22,9 +22,18 @@ using Operators::IsOperator;
 
 namespace {
 
-bool IsAllowed(char c) {
+constexpr bool IsAllowedChar(char c) {
   return IsDigit(c) || c == ',' || IsOperator(c) || c == '(' || c == ')' || c == ' ' || c == '%';
 }
+// The characters an expression may hold, as a table (the one-pass check reads every one).
+struct CAllowed {
+  bool allowed[256];
+  constexpr CAllowed() : allowed() {
+    for (int c = 0; c < 256; ++c) allowed[c] = IsAllowedChar(static_cast<char>(c));
+  }
+};
+constexpr CAllowed kAllowed;
+bool IsAllowed(char c) { return kAllowed.allowed[static_cast<unsigned char>(c)]; }
 
 // Every rule at once over the characters without the blanks. A character is judged when the
 // next one is known: `prev2`, `prev`, `cur`, `next` are consecutive characters that are not
@@ -34,7 +43,16 @@ public:
   bool Run(const std::string& text) {
     for (const char c : text) {
       if (!IsAllowed(c)) return false;
-      if (c == ' ') continue;
+      if (c == ' ') {
+        m_bBlanks = true;
+        continue;
+      }
+      // A digit after a digit breaks no rule: only the window moves on.
+      if (IsDigit(c) && IsDigit(m_cur)) {
+        m_prev2 = m_prev;
+        m_prev = m_cur;
+        continue;
+      }
       if (m_cur != '\0' && !Judge(c)) return false;
       if (m_cur == '\0' && IsNonSign(c)) return false;  // no "+", "*", "/" or "^" at the start
       m_prev2 = m_prev;
@@ -70,6 +88,10 @@ private:
     return true;
   }
 
+public:
+  bool m_bBlanks = false;
+
+private:
   char m_prev2 = '\0';
   char m_prev = '\0';
   char m_cur = '\0';
@@ -82,9 +104,10 @@ private:
 bool CCalculation::PassesSyntaxRules(const CString& text) { return COnePass().Run(text.Str()); }
 
 BOOL CCalculation::CheckSyntax() {
-  if (PassesSyntaxRules(m_strInput)) {
+  COnePass check;
+  if (check.Run(m_strInput.Str())) {
     m_nErrorSelStart = m_nErrorSelEnd = -1;
-    m_strInput.Remove(' ');
+    if (check.m_bBlanks) m_strInput.Remove(' ');
     return TRUE;
   }
   return CheckSyntaxRuleByRule();

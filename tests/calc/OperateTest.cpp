@@ -257,4 +257,60 @@ TEST(CPowerTest, ExactValueRoundedLikeGmp) {
   }
 }
 
+// Chains of sums and differences of numbers of up to 40 digits against GMP: the running sum
+// on 128 bits and on limbs must agree with the exact value (no rounding: the fractions are
+// shorter than the rounding).
+TEST(CSumChainTest, ExactLikeGmp) {
+  std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 21));
+  auto pick = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  auto dlg = MakeDialog(50, 100000);
+  CMessageRecorder messages;
+  auto rational = [](const std::string& text) {
+    std::string digits = text;
+    bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.erase(0, 1);
+    const size_t comma = digits.find(',');
+    size_t fraction = 0;
+    if (comma != std::string::npos) {
+      fraction = digits.size() - comma - 1;
+      digits.erase(comma, 1);
+    }
+    mpz_class scale;
+    mpz_ui_pow_ui(scale.get_mpz_t(), 10, fraction);
+    mpq_class q(mpz_class(digits, 10), scale);
+    q.canonicalize();
+    return negative ? mpq_class(-q) : q;
+  };
+  for (int i = 0; i < 2000; ++i) {
+    std::string expression = pick(3) == 0 ? "-" : "";
+    mpq_class exact = 0;
+    const unsigned terms = 1 + pick(30);
+    // Short terms, terms near the 36 digits a 128-bit running sum holds, and longer ones.
+    static const unsigned kMaxDigits[] = {18, 36, 40};
+    const unsigned maxDigits = kMaxDigits[pick(3)];
+    for (unsigned t = 0; t < terms; ++t) {
+      std::string number;
+      const unsigned digits = maxDigits == 36 ? 30 + pick(7) : 1 + pick(maxDigits);
+      for (unsigned k = 0; k < digits; ++k) number.push_back(static_cast<char>('0' + pick(10)));
+      const unsigned fraction = pick(7) < 3 ? 0 : std::min(digits, pick(7));
+      if (fraction > 0) number.insert(number.size() - fraction, ",");
+      const bool minus = t == 0 ? expression == "-" : pick(2) == 0;
+      if (t > 0) expression += minus ? "-" : "+";
+      expression += number;
+      exact += minus ? mpq_class(-rational(number)) : rational(number);
+    }
+    if (terms == 1) expression += "+0";
+    dlg->m_strHistory.Empty();
+    dlg->m_ctlInput.UserSetText(CString(expression.c_str()));
+    dlg->OnCalculate();
+    ASSERT_TRUE(dlg->m_bCalcSucceeded) << expression;
+    const std::string shown = Utf8(dlg->m_strInput);
+    ASSERT_EQ(rational(shown), exact) << expression << " gave " << shown;
+    // "-0" only from a negative first operand; otherwise a zero has no sign.
+    if (exact == 0 && shown == "-0") {
+      ASSERT_EQ(expression[0], '-') << expression;
+    }
+  }
+}
+
 }  // namespace
