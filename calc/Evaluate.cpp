@@ -7,12 +7,17 @@
 
 #include "calc/Operators.h"
 
+using Operators::CLevel;
+using Operators::LevelOf;
 using Parse::CKind;
 using Parse::CSlot;
 
 namespace {
 
 constexpr std::uint32_t kOne = 0;  // the value 1, always in the pool
+
+// "+" or "-" between operands: the start of a term.
+constexpr bool IsSum(char op) { return op != 0 && LevelOf(op) == CLevel::kSum; }
 
 }  // namespace
 
@@ -186,7 +191,7 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
   bool lead = m_program.groups[group].negative;
   // The sign of a negative value that is neither a base nor an exponent goes to its term.
   for (std::size_t j = 0, term = 0; j < n; ++j) {
-    if (j > 0 && (s[j].op == '+' || s[j].op == '-')) term = j;
+    if (j > 0 && IsSum(s[j].op)) term = j;
     if ((s[j].flags & Parse::kNegative) == 0) continue;
     if (term == 0) {
       lead = !lead;
@@ -218,7 +223,7 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
   // Powers, from the right: slot j - 1 is the base, slot j the exponent.
   std::vector<std::uint32_t> termStarts;
   for (std::size_t j = n; j-- > 1;) {
-    if (s[j].op != '^') continue;
+    if (LevelOf(s[j].op) != CLevel::kPower) continue;
     const std::size_t base = j - 1;
     // The group's sign goes into a power of its first operand.
     const bool withSign = base == 0 && sign;
@@ -241,15 +246,15 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
     }
     if (Decimal::IsZero(m_values[value.ref])) continue;  // a zero carries no sign into the expression
     char& before = s[base].op;
-    if (before == '+' || before == '-') {
+    if (IsSum(before)) {
       before = before == '+' ? '-' : '+';
-    } else if (before == '*' || before == '/') {
+    } else if (LevelOf(before) == CLevel::kProduct) {
       // The sign of a factor goes to the start of its term.
       if (termStarts.empty()) {
         // Each slot's term start, found once per group when first needed.
         termStarts.resize(n);
         for (std::size_t i = 1; i < n; ++i)
-          termStarts[i] = s[i].op == '+' || s[i].op == '-' ? static_cast<std::uint32_t>(i) : termStarts[i - 1];
+          termStarts[i] = IsSum(s[i].op) ? static_cast<std::uint32_t>(i) : termStarts[i - 1];
       }
       const std::size_t t = termStarts[base];
       if (t > 0) {
@@ -272,7 +277,7 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
   for (std::size_t j = 1; j < n; ++j) {
     if ((s[j].flags & Parse::kGone) != 0) continue;
     const char op = s[j].op;
-    if (op != '*' && op != '/') {
+    if (LevelOf(op) != CLevel::kProduct) {
       current = j;
       first = false;
       continue;
