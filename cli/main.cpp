@@ -1,5 +1,5 @@
 // ziffrant-calc: the calculator's "=" command from a terminal or a script. Each expression runs
-// through the very same dialog code as in the window, without a window, settings file or
+// through the very same calculation as in the window, without a window, settings file or
 // system clipboard.
 #include <algorithm>
 #include <cerrno>
@@ -17,9 +17,8 @@
 
 #include "Version.h"
 #include "calc/CalcLimits.h"
-#include "calc/ZiffrantDlg.h"
+#include "calc/Calculation.h"
 #include "platform/core/MessageBox.h"
-#include "res/resource.h"
 
 namespace {
 
@@ -212,7 +211,7 @@ struct COptions {
 };
 
 // Runs one calculation and appends its line to the output; returns true if it gave a result.
-bool Calculate(CZiffrantDlg& dlg, const COptions& options, const std::string& expression, int number,
+bool Calculate(CCalculation& dlg, const COptions& options, const std::string& expression, int number,
                COutput& output) {
   const size_t invalid = FirstInvalidUtf8(expression);
   if (invalid != std::string_view::npos) {
@@ -233,7 +232,7 @@ bool Calculate(CZiffrantDlg& dlg, const COptions& options, const std::string& ex
   if (dlg.m_bCalcSucceeded) {
     const std::string full = dlg.m_ctlInput.GetWindowText().ToUtf8();
     if (options.shortForm) {
-      output.Append(dlg.GetDlgItemText(IDC_SHORT_RESULT).ToUtf8());
+      output.Append(dlg.m_strShortResult.ToUtf8());
       output.Append("\t");
     }
     output.Append(full);
@@ -310,12 +309,11 @@ int main(int argc, char** argv) {
     return BadOption("the rounding (" + std::to_string(options.rounding) +
                      ") must be below the visible digits (" + std::to_string(options.visibleDigits) + ")");
 
-  // The dialog holds three large number registers: keep it off the stack.
-  auto dlg = std::make_unique<CZiffrantDlg>();
+  auto dlg = std::make_unique<CCalculation>();
   dlg->m_nRounding = options.rounding;
   // A digit count above the length of any result leaves the full form whole.
   dlg->m_nVisibleDigits = options.allDigits ? std::numeric_limits<UINT>::max() - 1 : options.visibleDigits;
-  dlg->UpdateData(FALSE);
+  dlg->TransferData(FALSE);
   dlg->m_ctlProgress.SetRange(0, 100);
   dlg->m_ctlProgress.SetPos(0);
 

@@ -20,10 +20,25 @@
 
 using namespace UiTexts;
 
+CZiffrantDlg::CZiffrantDlg(CWnd* /*pParent*/)
+    : CDialog(IDD_ZIFFRANT_DIALOG), m_nReserved1(0), m_nReserved2(0), m_nReserved3(0), m_hIcon(IDR_MAINFRAME) {
+  for (CString& buffer : m_strBuffers) buffer = " ";
+}
+
 // A window that was closed some other way (its modal run ended from outside) still keeps the
 // user's files.
 CZiffrantDlg::~CZiffrantDlg() {
   if (!m_bSavedAtClose) SaveSettings();
+}
+
+void CZiffrantDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_PROGRESS, m_ctlProgress);
+  DDX_Control(pDX, IDC_INPUT, m_ctlInput);
+  DDX_Text(pDX, IDC_INPUT, m_strInput);
+  DDX_Text(pDX, IDC_FRAC_DIGITS, m_nResultFracLen);
+  DDX_Text(pDX, IDC_INT_DIGITS, m_nResultIntLen);
+  DDX_Text(pDX, IDC_SHORT_RESULT, m_strShortResult);
 }
 
 BOOL CZiffrantDlg::OnInitDialog() {
