@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "number/DigitKernels.h"
@@ -426,6 +427,37 @@ TEST(DigitKernelsDivide, DivideLimbsEdgeShapes) {
       for (const mpz_class& nv : {dv, mpz_class(dv - 1), mpz_class(dv + 1), mpz_class(dv * kLimbBase), mpz_class(dv * dv)})
         ASSERT_TRUE(CheckDivision(LimbsOf(nv, std::max(nd, (nv.get_str().size() + kLimbDigits - 1) / kLimbDigits)), d));
     }
+  }
+}
+
+TEST(DigitKernelsDivide, FinalCorrectionCases) {
+  // Exact quotients whose estimates come out one low, so that the remainder equals the divisor
+  // before the final correction; the correction must take it to zero and the quotient up.
+  const char* const kDivisions[][2] = {
+      {"5301962599999999469803740000000000000000", "530196260000000000000000"},
+      {"798831384821725071899610000000000000000", "999999990000000000000000"},
+      {"83524857795023258684548600000001", "16140631799999999"},
+      {"78189344091312295100000000", "899999999900000000"},
+  };
+  for (const auto& c : kDivisions) {
+    const mpz_class n(c[0], 10);
+    const mpz_class d(c[1], 10);
+    const std::size_t nd = (d.get_str().size() + kLimbDigits - 1) / kLimbDigits;
+    const std::size_t nn = (n.get_str().size() + kLimbDigits - 1) / kLimbDigits;
+    EXPECT_TRUE(CheckDivision(LimbsOf(n, nn), LimbsOf(d, nd))) << c[0] << " / " << c[1];
+  }
+  // The same for the reciprocal's digits: 10^e / 5^k is exact.
+  const std::pair<unsigned, unsigned> kReciprocals[] = {{17, 14}, {100, 18}, {43, 17}, {33, 28}, {51, 17}};
+  for (const auto& [e, k] : kReciprocals) {
+    mpz_class d, pow;
+    mpz_ui_pow_ui(d.get_mpz_t(), 5, k);
+    mpz_ui_pow_ui(pow.get_mpz_t(), 10, e);
+    const std::size_t nd = (d.get_str().size() + kLimbDigits - 1) / kLimbDigits;
+    const Limbs dl = LimbsOf(d, nd);
+    COutput q(DigitKernels::QuotientLimbs(e, nd));
+    EXPECT_TRUE(DigitKernels::PowerOfTenQuotient(e, dl.data(), nd, q.data())) << "10^" << e << " / 5^" << k;
+    EXPECT_TRUE(q.Intact());
+    EXPECT_EQ(Value(q.Result()), pow / d) << "10^" << e << " / 5^" << k;
   }
 }
 
