@@ -75,6 +75,9 @@ std::vector<std::string> PatternedProducts() {
 }
 const std::vector<std::string> kPatterned = PatternedProducts();
 
+// A result below 1 exactly as long as the visible digits is shown as it is.
+const std::string kThirdsInFull = "0," + std::string(998, '3');
+
 const CResultCase kResults[] = {
     {50, "  2+3  ", "5"},
     {50, "2+3*4", "14"},
@@ -165,6 +168,7 @@ const CResultCase kResults[] = {
     {1, "-1851851835185185183518518518351851851835185185183,5/12345678901234567890123456789012345678901234567890", "-0,2"},
     {1, "9999999999999998/9999999999999999", "1"},
     {1, "-9999999999999998/9999999999999999", "-1"},
+    {998, "1/3", kThirdsInFull.c_str()},
     // Ties after a power (rounded in the registers), both signs.
     {2, "0,5^3", "0,13"},
     {2, "-0,5^3", "-0,13"},
