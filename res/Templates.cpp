@@ -8,6 +8,7 @@
 namespace {
 
 constexpr UINT kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+constexpr UINT kResizableStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
 constexpr UINT kPushButton = WS_TABSTOP;
 constexpr UINT kFlatButton = WS_TABSTOP | BS_FLAT;
 constexpr UINT kDisplay = ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
@@ -45,7 +46,7 @@ constexpr CDialogItemTemplate kAboutItems[] = {
 // History dialog, template 132 (no caption text).
 constexpr CDialogItemTemplate kHistoryItems[] = {
     {ControlKind::edit, IDC_HISTORY_TEXT, "", 7, 7, 286, 164,
-     ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0},
+     ES_MULTILINE | ES_AUTOVSCROLL | ES_KEEPSEL | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0},
     {ControlKind::button, IDOK, "OK", 187, 178, 50, 14, kPushButton | BS_DEFPUSHBUTTON, 0},
     {ControlKind::button, IDCANCEL, "Отмена", 243, 178, 50, 14, kPushButton, 0},
     {ControlKind::button, IDC_CLEAR_ALL, "&Очистить всё", 7, 178, 60, 14, kPushButton, 0},
@@ -66,14 +67,57 @@ constexpr CDialogItemTemplate kAccuracyItems[] = {
 
 constexpr CDialogTemplate kDialogs[] = {
     {IDD_ZIFFRANT_DIALOG, "Ziffrant", IDR_MENU, "MS Sans Serif", 8, 371, 182,
-     kDialogStyle | WS_MINIMIZEBOX, WS_EX_APPWINDOW, kMainItems,
+     kResizableStyle | WS_MINIMIZEBOX, WS_EX_APPWINDOW, kMainItems,
      static_cast<int>(std::size(kMainItems))},
     {IDD_ABOUTBOX, "О программе Ziffrant", 0, "MS Sans Serif", 8, 230, 104, kDialogStyle, 0,
      kAboutItems, static_cast<int>(std::size(kAboutItems))},
-    {IDD_HISTORY, "", 0, "MS Sans Serif", 8, 300, 199, kDialogStyle, 0, kHistoryItems,
+    {IDD_HISTORY, "", 0, "MS Sans Serif", 8, 300, 199, kResizableStyle, 0, kHistoryItems,
      static_cast<int>(std::size(kHistoryItems))},
     {IDD_ACCURACY, "Точность расчетов", 0, "MS Sans Serif", 8, 186, 94, kDialogStyle, 0,
      kAccuracyItems, static_cast<int>(std::size(kAccuracyItems))},
+};
+
+// The resizable dialogs: the text box takes the extra room, the controls below it keep their
+// places at the bottom, on the side of the dialog where they stand.
+struct CAnchorEntry {
+  UINT nDialog;
+  int nId;
+  UINT nAnchor;
+};
+constexpr UINT kBottomLeft = ANCHOR_LEFT | ANCHOR_BOTTOM;
+constexpr UINT kBottomRight = ANCHOR_RIGHT | ANCHOR_BOTTOM;
+constexpr CAnchorEntry kAnchors[] = {
+    {IDD_ZIFFRANT_DIALOG, IDC_INPUT, ANCHOR_ALL},
+    {IDD_ZIFFRANT_DIALOG, IDC_PROGRESS, ANCHOR_LEFT | ANCHOR_RIGHT | ANCHOR_BOTTOM},
+    {IDD_ZIFFRANT_DIALOG, IDC_INT_DIGITS, kBottomRight},
+    {IDD_ZIFFRANT_DIALOG, IDC_FRAC_DIGITS, kBottomRight},
+    {IDD_ZIFFRANT_DIALOG, IDC_SHORT_RESULT, kBottomRight},
+    {IDD_ZIFFRANT_DIALOG, IDC_CALCULATE, kBottomRight},
+    {IDD_ZIFFRANT_DIALOG, IDC_RESET, kBottomRight},
+    {IDD_ZIFFRANT_DIALOG, IDC_EXIT, kBottomLeft},
+    {IDD_ZIFFRANT_DIALOG, IDC_HISTORY, kBottomLeft},
+    {IDD_ZIFFRANT_DIALOG, IDC_GUIDE, kBottomLeft},
+    {IDD_HISTORY, IDC_HISTORY_TEXT, ANCHOR_ALL},
+    {IDD_HISTORY, IDOK, kBottomRight},
+    {IDD_HISTORY, IDCANCEL, kBottomRight},
+    {IDD_HISTORY, IDC_CLEAR_ALL, kBottomLeft},
+};
+
+// Tooltips: the three displays of the main window and the buffer commands.
+struct CTooltipEntry {
+  int nId;
+  const char* szText;
+};
+constexpr CTooltipEntry kTooltips[] = {
+    {IDC_INT_DIGITS, "Количество цифр целой части результата"},
+    {IDC_FRAC_DIGITS, "Количество цифр дробной части результата"},
+    {IDC_SHORT_RESULT, "Краткая форма результата: не больше 12 цифр, отброшенные цифры записаны степенью десяти (e+N, e-N)"},
+    {ID_WRITE_BUFFER1, "Записать весь текст поля ввода в 1-й буфер"},
+    {ID_WRITE_BUFFER2, "Записать весь текст поля ввода во 2-й буфер"},
+    {ID_WRITE_BUFFER3, "Записать весь текст поля ввода в 3-й буфер"},
+    {ID_READ_BUFFER1, "Добавить текст 1-го буфера в конец поля ввода"},
+    {ID_READ_BUFFER2, "Добавить текст 2-го буфера в конец поля ввода"},
+    {ID_READ_BUFFER3, "Добавить текст 3-го буфера в конец поля ввода"},
 };
 
 // Menu 129.
@@ -127,5 +171,17 @@ const CDialogTemplate* FindDialogTemplate(UINT id) {
 const CMenuTemplate* FindMenuTemplate(UINT id) {
   for (const CMenuTemplate& menu : kMenus)
     if (menu.nId == id) return &menu;
+  return nullptr;
+}
+
+UINT FindControlAnchor(UINT dialogId, int controlId) {
+  for (const CAnchorEntry& entry : kAnchors)
+    if (entry.nDialog == dialogId && entry.nId == controlId) return entry.nAnchor;
+  return ANCHOR_LEFT | ANCHOR_TOP;
+}
+
+const char* FindTooltip(int id) {
+  for (const CTooltipEntry& entry : kTooltips)
+    if (entry.nId == id) return entry.szText;
   return nullptr;
 }

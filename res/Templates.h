@@ -19,6 +19,8 @@ enum : UINT {
   WS_SYSMENU = 0x00000080u,
   WS_MINIMIZEBOX = 0x00000100u,
   DS_MODALFRAME = 0x00000200u,  // fixed frame, not resizable
+  WS_THICKFRAME = 0x10000000u,  // a frame the user drags to resize; never smaller than the template
+  WS_MAXIMIZEBOX = 0x20000000u,
   // Edit styles.
   ES_MULTILINE = 0x00001000u,
   ES_AUTOVSCROLL = 0x00002000u,
@@ -28,6 +30,7 @@ enum : UINT {
   ES_RIGHT = 0x00020000u,
   ES_NOHIDESEL = 0x00040000u,    // the selection stays visible without the focus
   ES_WANTRETURN = 0x00080000u,   // Enter breaks the line instead of pressing the default button
+  ES_KEEPSEL = 0x08000000u,      // the keyboard focus keeps the caret, never selects the whole text
   // Button styles.
   BS_DEFPUSHBUTTON = 0x00100000u,
   BS_FLAT = 0x00200000u,
@@ -71,6 +74,23 @@ struct CDialogTemplate {
 
 // nullptr for an unknown id.
 const CDialogTemplate* FindDialogTemplate(UINT id);
+
+// How a control follows its resized dialog: each anchored edge keeps its distance from the
+// same edge of the dialog. A control anchored left and right (top and bottom) takes the extra
+// width (height); one anchored right (bottom) only moves with that edge.
+enum : UINT {
+  ANCHOR_LEFT = 0x1u,
+  ANCHOR_TOP = 0x2u,
+  ANCHOR_RIGHT = 0x4u,
+  ANCHOR_BOTTOM = 0x8u,
+  ANCHOR_ALL = ANCHOR_LEFT | ANCHOR_TOP | ANCHOR_RIGHT | ANCHOR_BOTTOM,
+};
+// The anchors of a control of a dialog; left and top for a control the dialog's anchor table
+// does not list.
+UINT FindControlAnchor(UINT dialogId, int controlId);
+
+// Tooltip texts (UTF-8) of controls and menu commands by id; nullptr for one without.
+const char* FindTooltip(int id);
 
 // A menu: its pop-ups in order, each with its items; an item without text is a separator.
 struct CMenuItemTemplate {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the main window after a calculation, shown under a virtual X
-# server (xvfb) in an empty folder, so the defaults of a first start apply.
+# Makes docs/screenshot.png (the main window at its template's size) and
+# docs/screenshot-maximised.png (the same window maximised), each after a calculation, shown
+# under a virtual X server (xvfb) in an empty folder, so the defaults of a first start apply.
 #   scripts/screenshot.sh [path to ziffrant] [expression]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,12 +15,14 @@ if [ ! -x "$prog" ]; then
 fi
 prog=$(readlink -f "$prog")
 mkdir -p docs
-out=$root/docs/screenshot.png
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 unset WAYLAND_DISPLAY
-export ZIFFRANT_PROG=$prog ZIFFRANT_EXPR=$expression ZIFFRANT_SHOT=$out
+export ZIFFRANT_PROG=$prog ZIFFRANT_EXPR=$expression
+export ZIFFRANT_SHOT=$root/docs/screenshot.png ZIFFRANT_SHOT_MAX=$root/docs/screenshot-maximised.png
+# No window manager runs under xvfb: "maximised" is the window sized to the whole screen, as
+# a window manager sizes a maximised window (without its frame and panels).
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash -c '
   set -euo pipefail
   QT_QPA_PLATFORM=xcb "$ZIFFRANT_PROG" 2>/dev/null &
@@ -38,6 +41,10 @@ xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash -c '
   xdotool key Return
   sleep 1
   import -window "$win" "$ZIFFRANT_SHOT"
+  xdotool windowmove "$win" 0 0
+  xdotool windowsize --sync "$win" 1024 768 2>/dev/null || xdotool windowsize "$win" 1024 768
+  sleep 1
+  import -window "$win" "$ZIFFRANT_SHOT_MAX"
   kill "$pid"
 '
-echo "wrote $out"
+echo "wrote $ZIFFRANT_SHOT and $ZIFFRANT_SHOT_MAX"

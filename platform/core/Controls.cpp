@@ -88,15 +88,30 @@ void CWnd::EnableWindow(BOOL enable) {
   if (m_pPeer) m_pPeer->OnModelEnable();
 }
 
+void CEdit::Refresh() const {
+  if (!m_bStale) return;
+  m_bStale = false;
+  if (!m_pPeer) return;
+  int start = m_nSelStart;
+  int end = m_nSelEnd;
+  m_pPeer->PullEdit(m_strText, start, end);
+  const int length = m_strText.GetLength();
+  m_nSelStart = std::clamp(std::min(start, end), 0, length);
+  m_nSelEnd = std::clamp(std::max(start, end), 0, length);
+}
+
 void CEdit::SetWindowText(const CString& text) {
-  // Setting the text from code empties the undo buffer and puts the caret at the start.
-  m_bCanUndo = false;
-  m_strUndo.Empty();
+  Refresh();
+  if (text != m_strText) {
+    m_strUndo = m_strText;
+    m_bCanUndo = true;
+  }
   m_nSelStart = m_nSelEnd = 0;
   CWnd::SetWindowText(text);
 }
 
 void CEdit::UserSetText(const CString& text) {
+  m_bStale = false;
   if (text == m_strText) return;
   m_strUndo = m_strText;
   m_bCanUndo = true;
@@ -106,6 +121,7 @@ void CEdit::UserSetText(const CString& text) {
 }
 
 void CEdit::SetSel(int start, int end, BOOL noScroll) {
+  Refresh();
   const int length = m_strText.GetLength();
   if (start < 0) {
     // Removes the selection and leaves the caret where the selection ended.
@@ -121,20 +137,26 @@ void CEdit::SetSel(int start, int end, BOOL noScroll) {
   if (m_pPeer) m_pPeer->OnModelSelection(m_bLastScroll);
 }
 
-CString CEdit::GetSelText() const { return m_strText.Mid(m_nSelStart, m_nSelEnd - m_nSelStart); }
+CString CEdit::GetSelText() const {
+  Refresh();
+  return m_strText.Mid(m_nSelStart, m_nSelEnd - m_nSelStart);
+}
 
 void CEdit::UserSetSel(int start, int end) {
+  Refresh();
   const int length = m_strText.GetLength();
   m_nSelStart = std::clamp(std::min(start, end), 0, length);
   m_nSelEnd = std::clamp(std::max(start, end), 0, length);
 }
 
 void CEdit::Copy() {
+  Refresh();
   if (m_nSelEnd > m_nSelStart) SetClipboardText(GetSelText());
 }
 
 BOOL CEdit::Undo() {
   if (m_pPeer && m_pPeer->Undo()) return TRUE;
+  Refresh();
   if (!m_bCanUndo) return FALSE;
   std::swap(m_strText, m_strUndo);
   m_nSelStart = m_nSelEnd = std::min(m_nSelEnd, m_strText.GetLength());

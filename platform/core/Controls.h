@@ -58,6 +58,10 @@ public:
   // Edit control: undo the last edit in the widget (which holds the real undo history).
   // Returns false when the widget leaves undo to the model.
   virtual bool Undo() { return false; }
+  // Edit control whose widget keeps what the user typed and selected: fills in the text and
+  // the selection (model positions). The model asks only after the widget reported a change
+  // (CEdit::UserChanged), so a keystroke never costs a pass over the whole text.
+  virtual void PullEdit(CString& /*text*/, int& /*selStart*/, int& /*selEnd*/) {}
 
   // Window peers (a dialog's own window).
   virtual void OnModelIcon(bool /*bigIcon*/) {}
@@ -106,8 +110,14 @@ public:
   CDialog* GetOwner() const { return m_pOwner; }
 
   virtual void SetWindowText(const CString& text);
-  CString GetWindowText() const { return m_strText; }
-  int GetWindowTextLength() const { return m_strText.GetLength(); }
+  CString GetWindowText() const {
+    Refresh();
+    return m_strText;
+  }
+  int GetWindowTextLength() const {
+    Refresh();
+    return m_strText.GetLength();
+  }
 
   // Gives this control the keyboard focus in its dialog.
   void SetFocus();
@@ -139,8 +149,12 @@ public:
 protected:
   // The default handling of a window message (SendMessage calls it).
   virtual long WindowProc(UINT message, UINT wParam, long lParam);
+  // Brings the state up to date with a widget that holds newer input (an edit box whose user
+  // typed since the model last looked).
+  virtual void Refresh() const {}
 
-  CString m_strText;
+  // Mutable: a read may first take the newer text over from the widget.
+  mutable CString m_strText;
   CControlPeer* m_pPeer = nullptr;
 
 private:
@@ -155,16 +169,26 @@ private:
 // copy of the selection to the clipboard and one level of undo, as the platform's edit does.
 class CEdit : public CWnd {
 public:
+  // Replaces the whole text as one edit that Undo takes back (the widget's own undo, too), so
+  // a text shown by the program (a result, a buffer read, Reset) can be undone like typing.
+  // The caret goes to the start.
   void SetWindowText(const CString& text) override;
   void UserSetText(const CString& text) override;
 
   // Positions are clamped to the text; -1 as end means the end of the text; start -1 removes
   // the selection. noScroll FALSE scrolls the caret into view.
   void SetSel(int start, int end, BOOL noScroll = FALSE);
-  void GetSel(int& start, int& end) const { start = m_nSelStart; end = m_nSelEnd; }
+  void GetSel(int& start, int& end) const {
+    Refresh();
+    start = m_nSelStart;
+    end = m_nSelEnd;
+  }
   CString GetSelText() const;
   // Reported by the widget layer when the user moves the selection.
   void UserSetSel(int start, int end);
+  // Reported by a widget layer that keeps the text itself: the user changed the text or the
+  // selection, and the model takes both from its peer when next asked.
+  void UserChanged() { m_bStale = true; }
   bool LastSelScrolled() const { return m_bLastScroll; }
 
   // Copies the selection (if any) to the clipboard.
@@ -173,9 +197,13 @@ public:
   BOOL Undo();
   BOOL CanUndo() const { return m_bCanUndo; }
 
+protected:
+  void Refresh() const override;
+
 private:
-  int m_nSelStart = 0;
-  int m_nSelEnd = 0;
+  mutable int m_nSelStart = 0;
+  mutable int m_nSelEnd = 0;
+  mutable bool m_bStale = false;
   bool m_bLastScroll = false;
   CString m_strUndo;
   bool m_bCanUndo = false;

@@ -1,5 +1,5 @@
 #pragma once
-// Dialog units to pixels, as the original platform computes them from the dialog font: the
+// Dialog units to pixels, computed from the dialog font: the
 // horizontal base unit is the average width of the 52 Latin letters, rounded, the vertical one
 // the font's height; x pixels = x units * base / 4 and y pixels = y units * base / 8, each
 // rounded half away from zero.

@@ -3,417 +3,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFocusEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/qt/QtControls.h"
 #include "platform/qt/QtIcon.h"
 #include "platform/qt/QtText.h"
 
 namespace {
-
-bool IsEnter(const QKeyEvent* event) {
-  return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
-// The keys an edit box leaves to its dialog: Enter presses the default button, Esc goes on to
-// the dialog (which ends it). Returns true if the key was one of them.
-bool PassDialogKey(CQtDialogWindow& window, QKeyEvent* event) {
-  if (IsEnter(event)) {
-    window.PressDefault();
-    event->accept();
-    return true;
-  }
-  if (event->key() == Qt::Key_Escape) {
-    event->ignore();
-    return true;
-  }
-  return false;
-}
-
-// Selection colours: with ES_NOHIDESEL the selection looks the same without the focus;
-// otherwise it disappears while the control has no focus, as the platform's edit box does.
-void SetSelectionPalette(QWidget* widget, bool keepVisible) {
-  QPalette palette = widget->palette();
-  if (keepVisible) {
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-  } else {
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Active, QPalette::Base));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::Text));
-  }
-  widget->setPalette(palette);
-}
-
-// A read-only edit box shows the dialog's face colour behind its text.
-void SetReadOnlyPalette(QWidget* widget) {
-  QPalette palette = widget->palette();
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
-  widget->setPalette(palette);
-}
-
-// A peer resolves its model by id on each use: data exchange may replace the dialog's model of
-// a control by a member control, which takes the peer over.
-class CPeerBase : public CControlPeer {
-public:
-  CPeerBase(CQtDialogWindow& window, int id, QWidget* widget)
-      : m_window(window), m_nId(id), m_pWidget(widget) {}
-  CWnd* Model() const { return m_window.Dialog().GetDlgItem(m_nId); }
-  void OnModelFocus() override { m_pWidget->setFocus(Qt::OtherFocusReason); }
-  void OnModelEnable() override { m_pWidget->setEnabled(Model()->IsWindowEnabled() != FALSE); }
-
-protected:
-  CQtDialogWindow& m_window;
-  int m_nId;
-  QWidget* m_pWidget;
-};
-
-// Wrapping at word boundaries lays out a line in time growing with the square of its length
-// (a pasted expression of a megabyte froze the window for a minute): a line that long wraps
-// anywhere, which takes linear time and looks the same for a text without blanks.
-constexpr qsizetype kLongLine = 20000;
-
-bool HasLongLine(const QString& text) {
-  for (qsizetype start = 0; start < text.size();) {
-    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-    if (end < 0) end = text.size();
-    if (end - start > kLongLine) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-void WrapAnywhere(QPlainTextEdit* edit, bool anywhere) {
-  if (edit->lineWrapMode() == QPlainTextEdit::NoWrap) return;
-  const auto mode = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-  if (edit->wordWrapMode() != mode) edit->setWordWrapMode(mode);
-}
-
-// The multi-line edit box. Enter presses the default button (unless ES_WANTRETURN), Ctrl+Enter
-// breaks the line, Tab moves the focus on, Esc goes to the dialog.
-class CMultiLineEdit : public QPlainTextEdit {
-public:
-  CMultiLineEdit(CQtDialogWindow& window, UINT style, QWidget* parent)
-      : QPlainTextEdit(parent), m_window(window), m_nStyle(style) {}
-
-protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (IsEnter(event) && ((event->modifiers() & Qt::ControlModifier) || (m_nStyle & ES_WANTRETURN))) {
-      if (!isReadOnly()) insertPlainText(QStringLiteral("\n"));
-      event->accept();
-      return;
-    }
-    if (PassDialogKey(m_window, event)) return;
-    QPlainTextEdit::keyPressEvent(event);
-  }
-  void insertFromMimeData(const QMimeData* source) override {
-    // A paste is laid out while it goes in: a text that may make a very long line is laid out
-    // wrapping anywhere from the start (the text-changed handler then sets the mode it needs).
-    if (source->hasText() && document()->characterCount() + source->text().size() > kLongLine &&
-        lineWrapMode() != NoWrap)
-      setWordWrapMode(QTextOption::WrapAnywhere);
-    QPlainTextEdit::insertFromMimeData(source);
-  }
-  void focusInEvent(QFocusEvent* event) override {
-    QPlainTextEdit::focusInEvent(event);
-    // Reaching an edit box with the keyboard selects its whole text.
-    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
-      selectAll();
-  }
-
-private:
-  CQtDialogWindow& m_window;
-  UINT m_nStyle;
-};
-
-class CSingleLineEdit : public QLineEdit {
-public:
-  CSingleLineEdit(CQtDialogWindow& window, QWidget* parent) : QLineEdit(parent), m_window(window) {}
-
-protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (PassDialogKey(m_window, event)) return;
-    QLineEdit::keyPressEvent(event);
-  }
-
-private:
-  CQtDialogWindow& m_window;
-};
-
-class CMultiLineEditPeer : public CPeerBase {
-public:
-  CMultiLineEditPeer(CQtDialogWindow& window, int id, QPlainTextEdit* edit)
-      : CPeerBase(window, id, edit), m_pEdit(edit) {
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] { OnWidgetText(); });
-    QObject::connect(edit, &QPlainTextEdit::selectionChanged, edit, [this] { OnWidgetSelection(); });
-    QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, edit,
-                     [this] { OnWidgetSelection(); });
-    Push();
-  }
-
-  void OnModelText() override { Push(); }
-  void OnModelSelection(bool scrollCaret) override {
-    CEdit* edit = dynamic_cast<CEdit*>(Model());
-    if (!edit) return;
-    int start = 0;
-    int end = 0;
-    edit->GetSel(start, end);
-    const CString& text = edit->GetWindowText();
-    Guard guard(this);
-    QTextCursor cursor(m_pEdit->document());
-    cursor.setPosition(ModelToWidgetPos(text, start));
-    cursor.setPosition(ModelToWidgetPos(text, end), QTextCursor::KeepAnchor);
-    m_pEdit->setTextCursor(cursor);
-    if (scrollCaret) m_pEdit->ensureCursorVisible();
-  }
-  bool Undo() override {
-    // The edit box's own undo: one step back, and the next undo takes that step back again.
-    m_bInUndo = true;
-    if (m_bUndone && m_pEdit->document()->isRedoAvailable()) {
-      m_pEdit->redo();
-      m_bUndone = false;
-    } else if (m_pEdit->document()->isUndoAvailable()) {
-      m_pEdit->undo();
-      m_bUndone = true;
-    }
-    m_bInUndo = false;
-    return true;
-  }
-
-private:
-  struct Guard {
-    explicit Guard(CMultiLineEditPeer* peer) : m_pPeer(peer) { ++m_pPeer->m_nPushing; }
-    ~Guard() { --m_pPeer->m_nPushing; }
-    CMultiLineEditPeer* m_pPeer;
-  };
-
-  void Push() {
-    Guard guard(this);
-    const QString text = ToWidgetText(Model()->GetWindowText());
-    // A long text is never laid out at word boundaries, neither the new one nor the old one.
-    const bool anywhere = HasLongLine(text);
-    if (anywhere) WrapAnywhere(m_pEdit, true);
-    m_pEdit->setPlainText(text);
-    if (!anywhere) WrapAnywhere(m_pEdit, false);
-    m_bUndone = false;
-  }
-  void OnWidgetText() {
-    if (m_nPushing) return;
-    if (!m_bInUndo) m_bUndone = false;
-    const QString shown = m_pEdit->toPlainText();
-    WrapAnywhere(m_pEdit, HasLongLine(shown));
-    const CString text = FromWidgetText(shown);
-    Model()->UserSetText(text);
-    const QString back = ToWidgetText(text);
-    if (back != shown) {
-      // Characters the code page cannot hold show as the model keeps them ("?").
-      Guard guard(this);
-      const int position = m_pEdit->textCursor().position();
-      m_pEdit->setPlainText(back);
-      QTextCursor cursor(m_pEdit->document());
-      cursor.setPosition(std::min(position, static_cast<int>(back.size())));
-      m_pEdit->setTextCursor(cursor);
-    }
-    OnWidgetSelection(true);
-  }
-  void OnWidgetSelection(bool force = false) {
-    if (m_nPushing && !force) return;
-    CEdit* edit = dynamic_cast<CEdit*>(Model());
-    if (!edit) return;
-    const QTextCursor cursor = m_pEdit->textCursor();
-    const CString& text = edit->GetWindowText();
-    edit->UserSetSel(WidgetToModelPos(text, cursor.selectionStart()),
-                     WidgetToModelPos(text, cursor.selectionEnd()));
-  }
-
-  QPlainTextEdit* m_pEdit;
-  int m_nPushing = 0;
-  bool m_bUndone = false;
-  bool m_bInUndo = false;
-};
-
-class CSingleLineEditPeer : public CPeerBase {
-public:
-  CSingleLineEditPeer(CQtDialogWindow& window, int id, QLineEdit* edit)
-      : CPeerBase(window, id, edit), m_pEdit(edit) {
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { OnWidgetText(); });
-    QObject::connect(edit, &QLineEdit::selectionChanged, edit, [this] { OnWidgetSelection(); });
-    QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [this] { OnWidgetSelection(); });
-    Push();
-  }
-
-  void OnModelText() override { Push(); }
-  void OnModelSelection(bool) override {
-    CEdit* edit = dynamic_cast<CEdit*>(Model());
-    if (!edit) return;
-    int start = 0;
-    int end = 0;
-    edit->GetSel(start, end);
-    ++m_nPushing;
-    m_pEdit->setSelection(start, end - start);
-    --m_nPushing;
-  }
-  bool Undo() override {
-    if (m_pEdit->isUndoAvailable())
-      m_pEdit->undo();
-    else if (m_pEdit->isRedoAvailable())
-      m_pEdit->redo();
-    return true;
-  }
-
-private:
-  void Push() {
-    ++m_nPushing;
-    m_pEdit->setText(ToQString(Model()->GetWindowText()));
-    m_pEdit->setCursorPosition(0);
-    --m_nPushing;
-  }
-  void OnWidgetText() {
-    if (m_nPushing) return;
-    const CString text = FromQString(m_pEdit->text());
-    Model()->UserSetText(text);
-    const QString back = ToQString(text);
-    if (back != m_pEdit->text()) {
-      ++m_nPushing;
-      const int position = m_pEdit->cursorPosition();
-      m_pEdit->setText(back);
-      m_pEdit->setCursorPosition(position);
-      --m_nPushing;
-    }
-    OnWidgetSelection(true);
-  }
-  void OnWidgetSelection(bool force = false) {
-    if (m_nPushing && !force) return;
-    CEdit* edit = dynamic_cast<CEdit*>(Model());
-    if (!edit) return;
-    if (m_pEdit->hasSelectedText()) {
-      const int start = m_pEdit->selectionStart();
-      edit->UserSetSel(start, start + static_cast<int>(m_pEdit->selectedText().size()));
-    } else {
-      edit->UserSetSel(m_pEdit->cursorPosition(), m_pEdit->cursorPosition());
-    }
-  }
-
-  QLineEdit* m_pEdit;
-  int m_nPushing = 0;
-};
-
-// The progress bar is set while a command runs on this thread, so it paints at once.
-class CProgressPeer : public CPeerBase {
-public:
-  CProgressPeer(CQtDialogWindow& window, int id, QProgressBar* bar)
-      : CPeerBase(window, id, bar), m_pBar(bar) {
-    OnModelRange();
-  }
-  void OnModelRange() override {
-    if (auto* progress = dynamic_cast<CProgressCtrl*>(Model())) {
-      int lower = 0;
-      int upper = 0;
-      progress->GetRange(lower, upper);
-      m_pBar->setRange(std::min(lower, upper), std::max(lower, upper));
-      m_pBar->setValue(progress->GetPos());
-    }
-  }
-  void OnModelPosition() override {
-    auto* progress = dynamic_cast<CProgressCtrl*>(Model());
-    if (!progress || m_pBar->value() == progress->GetPos()) return;
-    m_pBar->setValue(progress->GetPos());
-    if (m_pBar->isVisible()) m_pBar->repaint();
-  }
-
-private:
-  QProgressBar* m_pBar;
-};
-
-// A push button. The style shows the keyboard focus on no push button of its own, so the
-// focused one draws the platform's dotted focus rectangle inside its frame; a flat button
-// shows the focus with its dotted frame instead.
-class CDialogButton : public QPushButton {
-public:
-  CDialogButton(const QString& text, bool flat, QWidget* parent)
-      : QPushButton(text, parent), m_bFlat(flat) {}
-
-protected:
-  void paintEvent(QPaintEvent* event) override {
-    QPushButton::paintEvent(event);
-    if (m_bFlat || !hasFocus()) return;
-    QPainter painter(this);
-    QPen pen(palette().color(QPalette::ButtonText));
-    pen.setStyle(Qt::DotLine);
-    painter.setPen(pen);
-    painter.drawRect(rect().adjusted(3, 3, -4, -4));
-  }
-
-private:
-  bool m_bFlat;
-};
-
-class CButtonPeer : public CPeerBase {
-public:
-  CButtonPeer(CQtDialogWindow& window, int id, QPushButton* button)
-      : CPeerBase(window, id, button), m_pButton(button) {}
-  void OnModelText() override { m_pButton->setText(ToQString(Model()->GetWindowText())); }
-
-private:
-  QPushButton* m_pButton;
-};
-
-// A static text; with SS_NOTIFY a click arrives as the control's command.
-class CStaticLabel : public QLabel {
-public:
-  CStaticLabel(CQtDialogWindow& window, int id, bool notify, QWidget* parent)
-      : QLabel(parent), m_window(window), m_nId(id), m_bNotify(notify) {}
-
-protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    QLabel::mouseReleaseEvent(event);
-    if (m_bNotify && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-      m_window.Dispatch(static_cast<UINT>(m_nId));
-  }
-
-private:
-  CQtDialogWindow& m_window;
-  int m_nId;
-  bool m_bNotify;
-};
-
-class CStaticPeer : public CPeerBase {
-public:
-  CStaticPeer(CQtDialogWindow& window, int id, QWidget* widget, bool noPrefix)
-      : CPeerBase(window, id, widget), m_bNoPrefix(noPrefix) {}
-  void OnModelText() override {
-    const QString text = ToQString(Model()->GetWindowText());
-    const QString shown = m_bNoPrefix ? text : StripMnemonics(text);
-    if (auto* label = dynamic_cast<QLabel*>(m_pWidget))
-      label->setText(shown);
-    else if (auto* box = dynamic_cast<QGroupBox*>(m_pWidget))
-      box->setTitle(shown);
-  }
-
-private:
-  bool m_bNoPrefix;
-};
 
 // The dialog's own window: caption, icons, the end of the modal run, painting.
 class CWindowPeer : public CControlPeer {
@@ -453,19 +57,6 @@ private:
   CQtDialogWindow& m_window;
 };
 
-std::unique_ptr<CWnd> ModelFor(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::edit:
-      return std::make_unique<CEdit>();
-    case ControlKind::button:
-      return std::make_unique<CButton>();
-    case ControlKind::progress:
-      return std::make_unique<CProgressCtrl>();
-    default:
-      return std::make_unique<CStatic>();
-  }
-}
-
 }  // namespace
 
 CQtDialogWindow::CQtDialogWindow(CDialog& dialog, const CDialogTemplate& dialogTemplate,
@@ -475,24 +66,35 @@ CQtDialogWindow::CQtDialogWindow(CDialog& dialog, const CDialogTemplate& dialogT
       m_template(dialogTemplate),
       m_units(CDialogUnits::FromFont(DialogFont(dialogTemplate.nPointSize))) {
   const bool appWindow = dialogTemplate.nExStyle & WS_EX_APPWINDOW;
-  Qt::WindowFlags flags = (appWindow ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint;
+  // A resizable window is a normal one for the window manager, which lets only those be
+  // maximised; it still belongs to its owner and stays modal.
+  const bool resizable = dialogTemplate.nStyle & WS_THICKFRAME;
+  Qt::WindowFlags flags = (appWindow || resizable ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint;
   if (dialogTemplate.nStyle & WS_CAPTION) flags |= Qt::WindowTitleHint;
   if (dialogTemplate.nStyle & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (dialogTemplate.nStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+  if (dialogTemplate.nStyle & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
   setWindowFlags(flags);
   setFont(DialogFont(dialogTemplate.nPointSize));
   setWindowTitle(QString::fromUtf8(dialogTemplate.szCaption));
   setSizeGripEnabled(false);
 
+  // A resizable window is never smaller than its template; another one has its size.
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->setSizeConstraint(resizable ? QLayout::SetMinimumSize : QLayout::SetFixedSize);
   if (dialogTemplate.nMenu != 0)
     if (const CMenuTemplate* menu = FindMenuTemplate(dialogTemplate.nMenu)) BuildMenu(*menu);
   if (m_pMenuBar) layout->setMenuBar(m_pMenuBar);
   m_pClient = new QWidget(this);
-  m_pClient->setFixedSize(m_units.X(dialogTemplate.cx), m_units.Y(dialogTemplate.cy));
+  m_clientBase = QSize(m_units.X(dialogTemplate.cx), m_units.Y(dialogTemplate.cy));
+  if (resizable) {
+    m_pClient->setMinimumSize(m_clientBase);
+    m_pClient->installEventFilter(this);
+  } else {
+    m_pClient->setFixedSize(m_clientBase);
+  }
   layout->addWidget(m_pClient);
 
   QWidget* previousTabStop = nullptr;
@@ -515,11 +117,15 @@ CQtDialogWindow::~CQtDialogWindow() {
   disconnect(m_focusConnection);
   for (const auto& [id, widget] : m_controls) widget->disconnect();
   for (QAction* action : m_menuActions) action->disconnect();
-  // The models outlive the window: they keep their state and lose their widgets.
+  // The models outlive the window: they keep their state (taken over from the widgets that
+  // still hold newer input) and lose their widgets.
   if (m_dialog.GetPeer() == m_pWindowPeer.get()) m_dialog.SetPeer(nullptr);
   for (const auto& [id, control] : m_dialog.Controls())
     for (const auto& peer : m_peers)
-      if (control->GetPeer() == peer.get()) control->SetPeer(nullptr);
+      if (control->GetPeer() == peer.get()) {
+        (void)control->GetWindowText();
+        control->SetPeer(nullptr);
+      }
 }
 
 void CQtDialogWindow::BuildMenu(const CMenuTemplate& menu) {
@@ -536,6 +142,10 @@ void CQtDialogWindow::BuildMenu(const CMenuTemplate& menu) {
       }
       QAction* action = qmenu->addAction(QString::fromUtf8(item.szText));
       const UINT id = item.nId;
+      if (const char* tip = FindTooltip(static_cast<int>(id))) {
+        action->setToolTip(QString::fromUtf8(tip));
+        qmenu->setToolTipsVisible(true);
+      }
       connect(action, &QAction::triggered, this, [this, id] { Dispatch(id); });
       m_actions[id] = action;
       m_menuActions.push_back(action);
@@ -544,124 +154,41 @@ void CQtDialogWindow::BuildMenu(const CMenuTemplate& menu) {
 }
 
 void CQtDialogWindow::BuildControl(const CDialogItemTemplate& item, QWidget*& previousTabStop) {
-  const QRect geometry = m_units.Rect(item.x, item.y, item.cx, item.cy);
-  const UINT style = item.nStyle;
   const QString text = QString::fromUtf8(item.szText ? item.szText : "");
   CWnd* model = nullptr;
   if (item.nId != IDC_STATIC) {
     model = m_dialog.AddDlgItem(item.nId, ModelFor(item.nKind));
     if (model->GetWindowText().IsEmpty() && !text.isEmpty()) model->SetWindowText(FromQString(text));
   }
-  QWidget* widget = nullptr;
-  std::unique_ptr<CControlPeer> peer;
-
-  switch (item.nKind) {
-    case ControlKind::edit: {
-      if (style & ES_MULTILINE) {
-        auto* edit = new CMultiLineEdit(*this, style, m_pClient);
-        edit->setTabChangesFocus(true);
-        edit->setLineWrapMode((style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
-                                                       : QPlainTextEdit::WidgetWidth);
-        edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                               : Qt::ScrollBarAlwaysOff);
-        edit->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                                 : Qt::ScrollBarAlwaysOff);
-        edit->setReadOnly(style & ES_READONLY);
-        edit->setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
-        widget = edit;
-        if (model) peer = std::make_unique<CMultiLineEditPeer>(*this, item.nId, edit);
-      } else {
-        auto* edit = new CSingleLineEdit(*this, m_pClient);
-        edit->setReadOnly(style & ES_READONLY);
-        edit->setFrame(style & WS_BORDER);
-        edit->setAlignment((style & ES_CENTER)  ? Qt::AlignHCenter | Qt::AlignVCenter
-                           : (style & ES_RIGHT) ? Qt::AlignRight | Qt::AlignVCenter
-                                                : Qt::AlignLeft | Qt::AlignVCenter);
-        // Read-only displays and fields alike hold any length and scroll sideways.
-        edit->setMaxLength(32767);
-        widget = edit;
-        if (model) peer = std::make_unique<CSingleLineEditPeer>(*this, item.nId, edit);
-      }
-      if (style & ES_READONLY) SetReadOnlyPalette(widget);
-      SetSelectionPalette(widget, style & ES_NOHIDESEL);
-      break;
-    }
-    case ControlKind::button: {
-      auto* button = new CDialogButton(text, style & BS_FLAT, m_pClient);
-      button->setAutoDefault(false);
-      if (style & BS_DEFPUSHBUTTON) {
-        button->setDefault(true);
-        m_nDefaultId = item.nId;
-      }
-      if (style & BS_FLAT) {
-        // A flat button: a thin frame and no bevel.
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { border: 1px solid palette(shadow); background: palette(button);"
-            " padding: 0px; }"
-            "QPushButton:pressed { background: palette(mid); }"
-            "QPushButton:focus { border: 1px dotted palette(shadow); }"));
-      }
-      const UINT id = static_cast<UINT>(item.nId);
-      connect(button, &QPushButton::clicked, this, [this, id] { Dispatch(id); });
-      widget = button;
-      if (model) peer = std::make_unique<CButtonPeer>(*this, item.nId, button);
-      break;
-    }
-    case ControlKind::progress: {
-      auto* bar = new QProgressBar(m_pClient);
-      bar->setTextVisible(false);
-      bar->setRange(0, 100);
-      bar->setValue(0);
-      widget = bar;
-      if (model) peer = std::make_unique<CProgressPeer>(*this, item.nId, bar);
-      break;
-    }
-    case ControlKind::groupBox: {
-      auto* box = new QGroupBox(text, m_pClient);
-      widget = box;
-      if (model) peer = std::make_unique<CStaticPeer>(*this, item.nId, box, true);
-      break;
-    }
-    case ControlKind::icon: {
-      auto* label = new QLabel(m_pClient);
-      const int size = GetSystemMetrics(SM_CXICON);
-      label->setPixmap(IconFromResource(item.nResource).pixmap(size, size));
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      widget = label;
-      break;
-    }
-    case ControlKind::text: {
-      auto* label = new CStaticLabel(*this, item.nId, style & SS_NOTIFY, m_pClient);
-      const bool noPrefix = style & SS_NOPREFIX;
-      if (style & SS_NOTIFY) {
-        // A text that reacts to a click looks like a link: link colour, underline, hand cursor.
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
-        label->setPalette(palette);
-        QFont font = label->font();
-        font.setUnderline(true);
-        label->setFont(font);
-        label->setCursor(Qt::PointingHandCursor);
-      }
-      label->setText(noPrefix ? text : StripMnemonics(text));
-      label->setAlignment(((style & SS_CENTER)  ? Qt::AlignHCenter
-                           : (style & SS_RIGHT) ? Qt::AlignRight
-                                                : Qt::AlignLeft) |
-                          Qt::AlignTop);
-      label->setWordWrap(true);
-      widget = label;
-      if (model) peer = std::make_unique<CStaticPeer>(*this, item.nId, label, noPrefix);
-      break;
-    }
-  }
-
+  CBuiltControl built = BuildControlWidget({*this, item, text, model != nullptr});
+  QWidget* widget = built.pWidget;
+  const QRect geometry = m_units.Rect(item.x, item.y, item.cx, item.cy);
   widget->setGeometry(geometry);
-  if (style & WS_DISABLED) {
+  const UINT anchor = FindControlAnchor(m_template.nId, item.nId);
+  if (anchor != (ANCHOR_LEFT | ANCHOR_TOP)) m_anchored.push_back({widget, geometry, anchor});
+  if (const char* tip = FindTooltip(item.nId); tip && item.nId != IDC_STATIC)
+    widget->setToolTip(QString::fromUtf8(tip));
+  if (item.nStyle & WS_DISABLED) {
     widget->setEnabled(false);
     if (model) model->EnableWindow(FALSE);
   }
-  if (style & WS_TABSTOP) {
+  SetFocusPolicy(item, widget, previousTabStop);
+  if (item.nId != IDC_STATIC) {
+    m_controls[item.nId] = widget;
+    m_ids.insert(widget, item.nId);
+  }
+  if (built.pPeer) {
+    model->SetPeer(built.pPeer.get());
+    if (item.nKind == ControlKind::text || item.nKind == ControlKind::groupBox ||
+        item.nKind == ControlKind::button)
+      built.pPeer->OnModelText();
+    m_peers.push_back(std::move(built.pPeer));
+  }
+}
+
+void CQtDialogWindow::SetFocusPolicy(const CDialogItemTemplate& item, QWidget* widget,
+                                     QWidget*& previousTabStop) {
+  if (item.nStyle & WS_TABSTOP) {
     widget->setFocusPolicy(Qt::StrongFocus);
     if (previousTabStop) QWidget::setTabOrder(previousTabStop, widget);
     previousTabStop = widget;
@@ -670,16 +197,31 @@ void CQtDialogWindow::BuildControl(const CDialogItemTemplate& item, QWidget*& pr
   } else {
     widget->setFocusPolicy(Qt::NoFocus);
   }
-  if (item.nId != IDC_STATIC) {
-    m_controls[item.nId] = widget;
-    m_ids.insert(widget, item.nId);
-  }
-  if (peer) {
-    model->SetPeer(peer.get());
-    if (item.nKind == ControlKind::text || item.nKind == ControlKind::groupBox ||
-        item.nKind == ControlKind::button)
-      peer->OnModelText();
-    m_peers.push_back(std::move(peer));
+}
+
+bool CQtDialogWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pClient && event->type() == QEvent::Resize) ApplyAnchors();
+  return QDialog::eventFilter(watched, event);
+}
+
+void CQtDialogWindow::ApplyAnchors() {
+  const int dx = m_pClient->width() - m_clientBase.width();
+  const int dy = m_pClient->height() - m_clientBase.height();
+  for (const CAnchored& control : m_anchored) {
+    QRect rect = control.rect;
+    if (control.nAnchor & ANCHOR_RIGHT) {
+      if (control.nAnchor & ANCHOR_LEFT)
+        rect.setWidth(rect.width() + dx);
+      else
+        rect.translate(dx, 0);
+    }
+    if (control.nAnchor & ANCHOR_BOTTOM) {
+      if (control.nAnchor & ANCHOR_TOP)
+        rect.setHeight(rect.height() + dy);
+      else
+        rect.translate(0, dy);
+    }
+    control.pWidget->setGeometry(rect);
   }
 }
 
@@ -718,8 +260,10 @@ void CQtDialogWindow::FocusFirstTabStop() {
     if (!(item.nStyle & WS_TABSTOP) || !widget || !widget->isEnabled()) continue;
     CWnd* model = m_dialog.GetDlgItem(item.nId);
     model->SetFocus();
-    // The dialog's first focus selects an edit box's whole text.
-    if (auto* edit = dynamic_cast<CEdit*>(model)) edit->SetSel(0, -1, TRUE);
+    // The dialog's first focus selects an edit box's whole text, unless its style keeps the
+    // caret the dialog placed.
+    if (auto* edit = dynamic_cast<CEdit*>(model); edit && !(item.nStyle & ES_KEEPSEL))
+      edit->SetSel(0, -1, TRUE);
     return;
   }
 }

@@ -48,11 +48,15 @@ public:
   // The initial focus after OnInitDialog returned TRUE: the first control with a tab stop.
   void FocusFirstTabStop();
 
+  // The default push button (set by the button builder).
+  void SetDefaultId(int id) { m_nDefaultId = id; }
+
   // For the window peer.
   void EndModal();
   QPainter* Painter() const { return m_pPainter; }
 
 protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
@@ -60,13 +64,23 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  // A control that follows the edges of a resized window: its template place and anchors.
+  struct CAnchored {
+    QWidget* pWidget;
+    QRect rect;
+    UINT nAnchor;
+  };
+  void ApplyAnchors();
   void BuildMenu(const CMenuTemplate& menu);
   void BuildControl(const CDialogItemTemplate& item, QWidget*& previousTabStop);
+  static void SetFocusPolicy(const CDialogItemTemplate& item, QWidget* widget, QWidget*& previousTabStop);
 
   CDialog& m_dialog;
   const CDialogTemplate& m_template;
   CDialogUnits m_units;
   QWidget* m_pClient = nullptr;
+  QSize m_clientBase;
+  std::vector<CAnchored> m_anchored;
   QMenuBar* m_pMenuBar = nullptr;
   std::map<int, QWidget*> m_controls;
   QHash<const QWidget*, int> m_ids;

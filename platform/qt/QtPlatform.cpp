@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QScreen>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -27,12 +29,28 @@ QString AppTitle() {
 int QtMessageBox(const CString& text, UINT type, QWidget* owner) {
   const QMessageBox::Icon icon =
       (type & MB_ICONMASK) == MB_ICONSTOP ? QMessageBox::Critical : QMessageBox::Warning;
+  // A window not yet shown (the main window while it starts up) has no place to centre on.
+  if (owner && !owner->isVisible()) owner = nullptr;
   QMessageBox box(icon, AppTitle(), ToWidgetText(text), QMessageBox::Ok, owner);
   box.setDefaultButton(QMessageBox::Ok);
   // The platform's message box shows a plain OK button, without the style's button icon.
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
+  PlaceMessageBox(box, owner);
   box.exec();
   return IDOK;
+}
+
+void PlaceMessageBox(QWidget& box, const QWidget* owner) {
+  box.adjustSize();
+  QRect area;
+  if (owner) {
+    area = owner->window()->frameGeometry();
+  } else {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) area = screen->availableGeometry();
+  }
+  if (area.isValid()) box.move(area.center() - box.rect().center());
 }
 
 QString QtFileFilter(const CFileDialog& dialog) {
@@ -53,6 +71,8 @@ QString QtFileFilter(const CFileDialog& dialog) {
 
 int QtFileDialog(CFileDialog& dialog, QWidget* owner) {
   QFileDialog fileDialog(owner, QString(), QDir::currentPath(), QtFileFilter(dialog));
+  // The desktop's own dialog speaks the system's language; Qt's speaks the window's.
+  fileDialog.setOption(QFileDialog::DontUseNativeDialog, true);
   const bool open = dialog.IsOpenDialog();
   const UINT flags = dialog.GetFlags();
   fileDialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -93,9 +113,13 @@ bool LoadPlatformTranslation(QTranslator& translator, const QLocale& locale) {
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
+QLocale WindowLocale() { return QLocale(QLocale::Russian, QLocale::Russia); }
+
 CQtPlatform::CQtPlatform() {
-  // The platform speaks the desktop's language, as the original platform's own dialogs do.
-  if (LoadPlatformTranslation(m_translator, QLocale::system()))
+  // The platform's own texts (file dialogs, standard buttons, an edit box's context menu) are
+  // Russian like the rest of the window, whatever the system's locale.
+  QLocale::setDefault(WindowLocale());
+  if (LoadPlatformTranslation(m_translator, WindowLocale()))
     m_bTranslated = QCoreApplication::installTranslator(&m_translator);
   QApplication::setWindowIcon(IconFromResource(IDR_MAINFRAME));
   m_pPreviousHost = SetModalHost(&m_host);

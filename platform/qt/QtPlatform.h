@@ -37,6 +37,10 @@ private:
 // menu) in the language of this locale, from Qt's translations; false (and nothing loaded) if
 // there are none for it. The program's own texts are not touched.
 bool LoadPlatformTranslation(QTranslator& translator, const QLocale& locale);
+// The locale of the window and of the platform's texts: Russian.
+QLocale WindowLocale();
+// Centres a message box over its owner's window, or on the screen without an owner.
+void PlaceMessageBox(QWidget& box, const QWidget* owner);
 
 // The presenters one by one (tests install some of them and script the others).
 int QtMessageBox(const CString& text, UINT type, QWidget* owner);

@@ -2,59 +2,64 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 QString ToQString(const CString& text) { return QString::fromStdString(text.ToUtf8()); }
 
 CString FromQString(const QString& text) { return CString::FromUtf8(text.toStdString()); }
 
+// The conversions below work on whole texts with the library's searches and replacements: an
+// input box may hold ten megabytes, and each of them runs for every text shown or taken over.
+
 QString ToWidgetText(const CString& text) {
-  std::string out;
-  const std::string& s = text.Str();
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r') {
-      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      out += '\n';
-    } else {
-      out += s[i];
-    }
-  }
-  return ToQString(CString(std::move(out)));
+  QString widget = ToQString(text);
+  widget.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  widget.replace(u'\r', u'\n');
+  return widget;
 }
 
 CString FromWidgetText(const QString& text) {
-  CString plain = FromQString(text);
-  std::string out;
-  out.reserve(static_cast<size_t>(plain.GetLength()) + 16);
-  for (char ch : plain.Str()) {
-    if (ch == '\n') out += '\r';
-    out += ch;
-  }
-  return CString(std::move(out));
+  QString model = text;
+  model.replace(u'\n', QStringLiteral("\r\n"));
+  return FromQString(model);
 }
 
+namespace {
+
+// The model positions of the "\r" of every "\r\n" before end, one by one.
+template <typename Visit>
+void ForEachBreakPair(std::string_view s, size_t end, Visit visit) {
+  for (size_t at = s.find("\r\n"); at != std::string_view::npos && at < end; at = s.find("\r\n", at + 2))
+    if (!visit(at)) return;
+}
+
+}  // namespace
+
 int ModelToWidgetPos(const CString& text, int modelPos) {
-  const std::string& s = text.Str();
+  const std::string_view s = text.Str();
   const size_t end = std::min(static_cast<size_t>(modelPos < 0 ? 0 : modelPos), s.size());
-  int widgetPos = 0;
-  for (size_t i = 0; i < end; ++i) {
-    // "\r\n" is one character of the widget; a position between the two shows after it.
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-    ++widgetPos;
-  }
-  return widgetPos;
+  // "\r\n" is one character of the widget; a position between the two shows after it.
+  int pairs = 0;
+  ForEachBreakPair(s, end, [&](size_t at) {
+    if (at + 1 < end) ++pairs;
+    return true;
+  });
+  return static_cast<int>(end) - pairs;
 }
 
 int WidgetToModelPos(const CString& text, int widgetPos) {
-  const std::string& s = text.Str();
-  size_t i = 0;
-  for (int w = 0; w < widgetPos && i < s.size(); ++w) {
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
-      i += 2;
-    else
-      ++i;
-  }
-  return static_cast<int>(i);
+  const std::string_view s = text.Str();
+  if (widgetPos <= 0) return 0;
+  const size_t wanted = static_cast<size_t>(widgetPos);
+  // The k-th pair (from 0) starts at widget position at - k; each one before the wanted
+  // position adds its second character.
+  size_t pairs = 0;
+  ForEachBreakPair(s, s.size(), [&](size_t at) {
+    if (at - pairs >= wanted) return false;
+    ++pairs;
+    return true;
+  });
+  return static_cast<int>(std::min(wanted + pairs, s.size()));
 }
 
 QString StripMnemonics(const QString& text) {

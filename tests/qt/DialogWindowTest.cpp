@@ -112,8 +112,14 @@ TEST_P(TemplateGeometry, EveryControlSitsWhereItsTemplatePutsIt) {
       ++labelled;
     }
     EXPECT_GT(labelled, 0);
-    // The window cannot be resized.
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    if (dialogTemplate->nStyle & WS_THICKFRAME) {
+      // It opens at its template's size, the least it can be made.
+      EXPECT_EQ(window.minimumSize(), window.size());
+      EXPECT_GT(window.maximumWidth(), window.width());
+      EXPECT_GT(window.maximumHeight(), window.height());
+    } else {
+      EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    }
     dialog.EndDialog(IDOK);
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);

@@ -2,6 +2,10 @@
 // opening of documents and links, the window icons.
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -153,9 +157,8 @@ TEST_F(QtDialogTest, TheMainWindowSetsItsIconsAndHasNoSystemMenuToExtend) {
   dialog.DoModal();
 }
 
-// The platform's own dialogs follow the desktop's language; a locale without Qt translations
-// (the tests' own "C") loads nothing and leaves them in English.
-TEST(PlatformTranslation, TheFileDialogSpeaksTheDesktopsLanguage) {
+// Qt's translations: a locale without them (the tests' own "C") loads nothing; Russian loads.
+TEST(PlatformTranslation, TheRussianTranslationLoadsAndCanBeRemoved) {
   const QString english = QStringLiteral("Save As");
   QTranslator none;
   EXPECT_FALSE(LoadPlatformTranslation(none, QLocale::c()));
@@ -167,4 +170,50 @@ TEST(PlatformTranslation, TheFileDialogSpeaksTheDesktopsLanguage) {
   QCoreApplication::removeTranslator(&russian);
   EXPECT_NE(translated, english);
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), english);
+}
+
+// While the platform lives, Qt's own texts are Russian and the default locale is Russian,
+// whatever the system's locale (the tests run under "C").
+TEST_F(QtDialogTest, ThePlatformsOwnTextsAreRussianWhateverTheSystemLocale) {
+  EXPECT_EQ(QLocale().language(), QLocale::Russian);
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Save As"));
+  EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+  bool nonNative = false;
+  QString cancel;
+  OnNextModal<QFileDialog>([&](QFileDialog* dialog) {
+    nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
+    if (auto* button = dialog->findChild<QDialogButtonBox*>())
+      if (QPushButton* c = button->button(QDialogButtonBox::Cancel)) cancel = c->text();
+    dialog->reject();
+  });
+  CFileDialog open(TRUE, nullptr, nullptr, 0, nullptr, nullptr);
+  EXPECT_EQ(QtFileDialog(open, nullptr), IDCANCEL);
+  EXPECT_TRUE(nonNative);
+  EXPECT_EQ(cancel, QString::fromUtf8("Отмена"));
+}
+
+// A message box shown while the main window is not yet on the screen (a damaged settings file
+// at start-up) is centred on the screen; one shown over a window is centred over it.
+TEST_F(QtDialogTest, MessageBoxesAreCentredOnTheScreenOrOverTheirWindow) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget hidden;
+  QWidget shown;
+  shown.setGeometry(screen.left() + 40, screen.top() + 50, 500, 300);
+  shown.show();
+  (void)QTest::qWaitForWindowExposed(&shown);
+  struct Case {
+    QWidget* owner;
+    QPoint centre;
+  };
+  for (const Case& c : {Case{nullptr, screen.center()}, Case{&hidden, screen.center()},
+                        Case{&shown, shown.frameGeometry().center()}}) {
+    QPoint centre;
+    OnNextModal<QMessageBox>([&](QMessageBox* box) {
+      centre = box->frameGeometry().center();
+      box->button(QMessageBox::Ok)->click();
+    });
+    QtMessageBox(CString::FromUtf8("Ошибка!"), MB_ICONSTOP, c.owner);
+    EXPECT_LE((centre - c.centre).manhattanLength(), 4)
+        << "centre " << centre.x() << "," << centre.y() << " wanted " << c.centre.x() << "," << c.centre.y();
+  }
 }
