@@ -18,8 +18,9 @@ file. A mutant is killed when the build fails or any named program fails; it sur
 all of them pass. Mutants marked equivalent are listed but not run (--run-equivalent runs
 them). A mutant whose old text is missing or ambiguous is refused.
 
-Exit status: 0 when every non-equivalent mutant was killed, 1 when any survived, 2 when the
-setup failed, a mutant list is malformed, or a mutant was refused.
+Exit status: 0 when every non-equivalent mutant was killed, 1 when any survived (or a mutant
+marked equivalent was killed), 2 when the setup failed, a mutant list is malformed, or a mutant
+was refused.
 """
 
 import argparse
@@ -456,7 +457,7 @@ def report(mutants, outcomes):
         print(f"NOT EQUIVALENT: {o.mutant.id} is marked equivalent but was killed: {o.detail}")
     for o in refused:
         print(f"REFUSED: {o.mutant.id} ({o.mutant.source}): {o.detail}")
-    return 2 if refused else (1 if survived else 0)
+    return 2 if refused else (1 if survived or wrongly else 0)
 
 
 if __name__ == "__main__":
