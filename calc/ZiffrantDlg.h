@@ -87,6 +87,13 @@ public:
  public:
   // Set once LoadSettings has run: a dialog that never loaded the settings never writes them.
   bool m_bSettingsLoaded = false;
+  // Set once a way of closing the window (Exit, Esc, the close box) has saved, while the
+  // window was still shown: the destructor then saves no second time.
+  bool m_bSavedAtClose = false;
+  // Set when a damaged history.txt could not be moved aside: this run does not overwrite it.
+  bool m_bKeptHistoryLeftAlone = false;
+  // Esc and the close box: the settings and the history are saved before the window goes.
+  void OnCancel() override;
 
   // Calculation-side state (calc/).
  public:

@@ -1,13 +1,17 @@
-// Fuzz target: arbitrary bytes as an archive, as the settings file and as a history file.
+// Fuzz target: arbitrary bytes as an archive, as the settings file, as the kept history and as
+// a history file.
 //
-// The bytes are read three ways: as a run of archive strings through CArchive, as config.ini
-// by the main dialog's start-up (LoadSettings), and as a history file through the open-history
-// command. Each reading is compared with an independent decoder of the format written here:
-// the same fields, the end-of-file error exactly where the bytes run out, the past-end message
-// with the stop icon, the fields read before it kept and the rest at their defaults, and a
-// failed history load leaving the history as it was. What was read is then written back
-// (SaveSettings, the save-history command, CArchive) and must come out in the canonical layout.
+// The bytes are read four ways: as a run of archive strings through CArchive, as config.ini
+// and as history.txt by the main dialog's start-up (LoadSettings), and as a history file
+// through the open-history command. Each reading is compared with an independent decoder of
+// the format written here, which takes the settings fields' order and kinds from their table
+// (ui/SettingsFile.h): the same fields, the end-of-file error exactly where the bytes run out,
+// the past-end message with the stop icon, the fields read before it kept and the rest at
+// their defaults, a damaged history.txt moved aside byte for byte, and a failed history load
+// leaving the history as it was. What was read is then written back (SaveSettings, the
+// save-history command, CArchive) and must come out in the canonical layout.
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,8 @@
 #include "platform/core/File.h"
 #include "platform/core/FileDialog.h"
 #include "platform/core/MessageBox.h"
+#include "res/resource.h"
+#include "ui/SettingsFile.h"
 
 using FuzzSupport::Check;
 
@@ -187,66 +193,92 @@ void ReadAsStrings(const uint8_t* data, size_t size) {
   }
 }
 
-// The settings fields as the decoder reads them; the count of fields read before the end.
+// The settings fields as the decoder reads them, one per entry of the field table; the count
+// of fields read before the end.
 struct CPlainSettings {
-  uint32_t numbers[5] = {100, 50, 0, 0, 0};  // visible, rounding, reserved 1..3
-  CPlainString texts[4];                     // input, buffers 1..3
-  bool textRead[4] = {false, false, false, false};
-  int fieldsRead = 0;
+  uint32_t words[kSettingsFieldCount] = {};
+  CPlainString texts[kSettingsFieldCount];
+  size_t fieldsRead = 0;
 };
 
 CPlainSettings DecodeSettings(const uint8_t* data, size_t size) {
   CPlainSettings s;
   CPlainReader r(data, size);
-  // Field order: visible, rounding, input, reserved 1..3, buffers 1..3.
-  if (!r.Dword(s.numbers[0])) return s;
-  ++s.fieldsRead;
-  if (!r.Dword(s.numbers[1])) return s;
-  ++s.fieldsRead;
-  if (!r.String(s.texts[0])) return s;
-  s.textRead[0] = true;
-  ++s.fieldsRead;
-  for (int i = 2; i < 5; ++i) {
-    if (!r.Dword(s.numbers[i])) return s;
-    ++s.fieldsRead;
-  }
-  for (int i = 1; i < 4; ++i) {
-    if (!r.String(s.texts[i])) return s;
-    s.textRead[i] = true;
+  for (size_t i = 0; i < kSettingsFieldCount; ++i) {
+    const bool read = kSettingsFields[i].kind == CSettingsKind::Word ? r.Dword(s.words[i]) : r.String(s.texts[i]);
+    if (!read) break;
     ++s.fieldsRead;
   }
   return s;
 }
 
-void CheckSettingsText(const CString& member, const CPlainSettings& s, int index, const char* defaultText,
-                       const char* where) {
-  if (s.textRead[index]) {
-    CheckSameString(member, s.texts[index], where);
-  } else {
-    Check(member == defaultText, std::string(where) + ": default lost");
+// Each field of the dialog against the decoder: what was read, or the value a new dialog has.
+void CheckSettingsFields(CZiffrantDlg& dlg, const CPlainSettings& s) {
+  CZiffrantDlg fresh;
+  for (size_t i = 0; i < kSettingsFieldCount; ++i) {
+    const CSettingsField& field = kSettingsFields[i];
+    const std::string where = std::string("settings: ") + field.name;
+    if (field.kind == CSettingsKind::Word) {
+      Check(field.word(dlg) == (i < s.fieldsRead ? s.words[i] : field.word(fresh)), where);
+    } else if (i < s.fieldsRead) {
+      CheckSameString(field.text(dlg), s.texts[i], where.c_str());
+    } else {
+      Check(field.text(dlg) == field.text(fresh), where + ": default lost");
+    }
   }
+}
+
+// The file the saver must write for the dialog: the fields in the table's order in the
+// canonical layout, the input as the input box shows it.
+std::string ExpectedSettingsFile(CZiffrantDlg& dlg) {
+  std::string bytes;
+  for (const CSettingsField& field : kSettingsFields) {
+    if (field.kind == CSettingsKind::Word)
+      bytes += Le32(field.word(dlg));
+    else
+      bytes += Canonical(&field.text(dlg) == &dlg.m_strInput ? dlg.m_ctlInput.GetWindowText() : field.text(dlg));
+  }
+  return bytes;
+}
+
+// The damaged kept histories moved aside in the working folder.
+std::vector<std::string> MovedAside() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind(std::string(kKeptHistoryFileName) + ".damaged-", 0) == 0)
+      names.push_back(entry.path().filename().string());
+  return names;
 }
 
 void LoadAndSave(const uint8_t* data, size_t size) {
   const CPlainSettings expected = DecodeSettings(data, size);
+  CPlainReader keptReader(data, size);
+  CPlainString kept;
+  const bool keptOk = keptReader.String(kept);
   std::string savedSettings;
+  std::string savedHistory;
   {
     CZiffrantDlg dlg;
     dlg.BeginModal();
     dlg.OnInitDialog();
+    // The settings file's message first, then the kept history's.
     std::vector<FuzzSupport::CShownMessage> shown = FuzzSupport::TakeMessages();
-    if (expected.fieldsRead < 9) {
-      CheckPastEndMessage(shown, "settings");
+    const size_t settingsMessages = expected.fieldsRead < kSettingsFieldCount ? 1 : 0;
+    Check(shown.size() == settingsMessages + (keptOk ? 0 : 1), "start: wrong number of messages");
+    if (!shown.empty()) CheckPastEndMessage({shown.front()}, "start");
+    if (shown.size() > 1) CheckPastEndMessage({shown.back()}, "start");
+    CheckSettingsFields(dlg, expected);
+    if (keptOk) {
+      CheckSameString(dlg.m_strHistory, kept, "kept history");
+      Check(MovedAside().empty(), "kept history: a complete file moved aside");
     } else {
-      Check(shown.empty(), "settings: a message for a complete file");
+      Check(dlg.m_strHistory.IsEmpty(), "kept history: a damaged file left a history");
+      const std::vector<std::string> aside = MovedAside();
+      Check(aside.size() == 1, "kept history: the damaged file was not moved aside");
+      Check(ReadWhole(aside[0].c_str()) == std::string(reinterpret_cast<const char*>(data), size),
+            "kept history: the file moved aside differs");
+      Check(!std::filesystem::exists(kKeptHistoryFileName), "kept history: the damaged file is still in place");
     }
-    Check(dlg.m_nVisibleDigits == expected.numbers[0], "settings: visible digits");
-    Check(dlg.m_nRounding == expected.numbers[1], "settings: rounding");
-    Check(dlg.m_nReserved1 == expected.numbers[2], "settings: reserved word 1");
-    Check(dlg.m_nReserved2 == expected.numbers[3], "settings: reserved word 2");
-    Check(dlg.m_nReserved3 == expected.numbers[4], "settings: reserved word 3");
-    CheckSettingsText(dlg.m_strInput, expected, 0, "", "settings: input");
-    for (int i = 1; i < 4; ++i) CheckSettingsText(dlg.m_strBuffers[i], expected, i, " ", "settings: buffer");
     // The rest of the start-up ran: the input box shows the text, the progress bar is set up.
     Check(dlg.m_ctlInput.GetWindowText() == dlg.m_strInput, "settings: input box not filled");
     int lower = -1;
@@ -278,12 +310,19 @@ void LoadAndSave(const uint8_t* data, size_t size) {
     Check(ReadWhole(kSavedHistory) == Canonical(dlg.m_strHistory), "history: saved layout");
     SetFileDialogPresenter(nullptr);
 
-    savedSettings = Le32(dlg.m_nVisibleDigits) + Le32(dlg.m_nRounding) + Canonical(dlg.m_ctlInput.GetWindowText()) +
-                    Le32(dlg.m_nReserved1) + Le32(dlg.m_nReserved2) + Le32(dlg.m_nReserved3) +
-                    Canonical(dlg.m_strBuffers[1]) + Canonical(dlg.m_strBuffers[2]) + Canonical(dlg.m_strBuffers[3]);
-  }  // the destructor writes the settings file
-  Check(FuzzSupport::TakeMessages().empty(), "settings: saving showed a message");
+    savedSettings = ExpectedSettingsFile(dlg);
+    savedHistory = Canonical(dlg.m_strHistory);
+    dlg.OnCommand(IDCANCEL);
+    Check(FuzzSupport::TakeMessages().empty(), "closing showed a message");
+  }
+  Check(FuzzSupport::TakeMessages().empty(), "the destructor saved a second time");
   Check(ReadWhole(kFileName) == savedSettings, "settings: saved layout");
+  Check(ReadWhole(kKeptHistoryFileName) == savedHistory, "kept history: saved layout");
+}
+
+// Every input starts in an empty folder.
+void EmptyWorkingFolder() {
+  for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
 }
 
 }  // namespace
@@ -295,7 +334,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FuzzSupport::CInScratchDirectory scratch;
+  EmptyWorkingFolder();
   FuzzSupport::WriteFileBytes(kFileName, data, size);
+  FuzzSupport::WriteFileBytes(kKeptHistoryFileName, data, size);
   ReadAsStrings(data, size);
   LoadAndSave(data, size);
   return 0;

@@ -11,9 +11,6 @@ inline constexpr const char* kHistoryExtension = "txt";
 inline constexpr const char* kNotTxtFile = "This file is not .txt !";
 inline constexpr const char* kHistoryFilter = "Ziffra History Files (*.txt)|*.txt||";
 
-// The settings file, in the current directory.
-inline constexpr const char* kSettingsFile = "config.ini";
-
 // The manual, relative to the current directory.
 inline constexpr const char* kGuidePath = "guide/guide.htm";
 

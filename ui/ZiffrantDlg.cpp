@@ -12,19 +12,16 @@
 #include "ui/AboutDlg.h"
 #include "ui/Accuracy.h"
 #include "ui/History.h"
+#include "ui/SettingsFile.h"
 #include "ui/Strings.h"
 
 using namespace ZiffrantText;
 
-namespace {
-
-// Settings and history files are replaced in one step: the bytes go to a temporary file in the
-// same folder, which is renamed over the old file once it is complete.
-constexpr UINT kReplaceFlags = CFile::modeCreate | CFile::modeWrite | CFile::modeAtomicReplace;
-
-}  // namespace
-
-CZiffrantDlg::~CZiffrantDlg() { SaveSettings(); }
+// A window that was closed some other way (its modal run ended from outside) still keeps the
+// user's files.
+CZiffrantDlg::~CZiffrantDlg() {
+  if (!m_bSavedAtClose) SaveSettings();
+}
 
 BOOL CZiffrantDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -94,7 +91,16 @@ void CZiffrantDlg::OnReset() {
 
 void CZiffrantDlg::OnExit() {
   SaveSettings();
+  m_bSavedAtClose = true;
   CDialog::OnOK();
+  // A transfer that failed keeps the window open: its closing is still to come.
+  if (!IsEnded()) m_bSavedAtClose = false;
+}
+
+void CZiffrantDlg::OnCancel() {
+  SaveSettings();
+  m_bSavedAtClose = true;
+  CDialog::OnCancel();
 }
 
 void CZiffrantDlg::OnEditUndo() { m_ctlInput.Undo(); }
@@ -151,7 +157,7 @@ void CZiffrantDlg::OnSaveHistory() {
     return;
   }
   try {
-    CFile file(dlgFile.GetPathName(), kReplaceFlags);
+    CFile file(dlgFile.GetPathName(), kUserFileReplaceFlags);
     CArchive ar(&file, CArchive::store);
     ar << m_strHistory;
     ar.Close();
@@ -193,54 +199,18 @@ void CZiffrantDlg::OnPrecision() {
 
 void CZiffrantDlg::LoadSettings() {
   m_bSettingsLoaded = true;
-  CFile file;
-  if (file.Open(CString::FromUtf8(kSettingsFile), CFile::modeRead)) {
-    try {
-      // Each field lands in its member as soon as it is read: a file that ends early keeps
-      // what came before the end and the defaults after it.
-      CArchive ar(&file, CArchive::load);
-      ar >> m_nVisibleDigits;
-      ar >> m_nRounding;
-      ar >> m_strInput;
-      ar >> m_nReserved1;
-      ar >> m_nReserved2;
-      ar >> m_nReserved3;
-      ar >> m_strBuffers[1];
-      ar >> m_strBuffers[2];
-      ar >> m_strBuffers[3];
-      ar.Close();
-    } catch (const CException& e) {
-      // Reported, and the start-up goes on: the window works with what could be read.
-      e.ReportError();
-    }
-    file.Abort();
-  }
+  LoadUserFiles(*this);
   UpdateData(FALSE);
 }
 
 void CZiffrantDlg::SaveSettings() {
   // A dialog that never loaded the settings (tests, the command line) never writes them.
   if (!m_bSettingsLoaded) return;
-  CFile file;
-  if (!file.Open(CString::FromUtf8(kSettingsFile), kReplaceFlags)) return;
-  try {
-    CArchive ar(&file, CArchive::store);
-    ar << m_nVisibleDigits;
-    ar << m_nRounding;
-    // The text the input box shows now, whichever way the window is being closed.
-    ar << m_ctlInput.GetWindowText();
-    ar << m_nReserved1;
-    ar << m_nReserved2;
-    ar << m_nReserved3;
-    ar << m_strBuffers[1];
-    ar << m_strBuffers[2];
-    ar << m_strBuffers[3];
-    ar.Close();
-    file.Close();
-  } catch (const CException& e) {
-    // The old file is still in place; say that the new one could not be written.
-    e.ReportError();
-  }
+  CString errors;
+  StoreUserFiles(*this, &errors);
+  // One message for the whole save, while the window is still shown; the old files are still
+  // in place.
+  if (!errors.IsEmpty()) AfxMessageBox(errors, MB_OK | MB_ICONSTOP);
 }
 
 // The manual and the web page: fixed targets only, never through a command line.

@@ -2,7 +2,8 @@
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
 
 files:      settings files and history files in the byte layouts the program writes (every
-            prefix form), the 16-bit-character form (0xFF 0xFFFE), truncated and over-long files.
+            prefix form), the 16-bit-character form (0xFF 0xFFFE), truncated and over-long files;
+            the settings fields' order and kinds are read from their table in ui/SettingsFile.h.
 calculate:  real expressions, each preceded by the settings header the target reads (byte 0
             chooses the mode, see fuzz/FuzzCalculate.cpp).
 large_value: operand pairs and operations in the target's layout (see fuzz/FuzzLargeValue.cpp).
@@ -12,6 +13,7 @@ files/program-written-* were written by the program itself: a settings file from
 history of five calculations saved through the save-history command).
 """
 import os
+import re
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -34,11 +36,41 @@ def wide_string(text: str) -> bytes:
     return b"\xff\xfe\xff" + prefix + units
 
 
-def settings(visible, rounding, text: bytes, reserved=(0, 0, 0), buffers=(b" ", b" ", b" ")) -> bytes:
-    out = struct.pack("<II", visible, rounding) + archive_string(text)
-    out += struct.pack("<III", *reserved)
-    for b in buffers:
-        out += archive_string(b)
+# The settings fields in file order, with their kinds, from the one table the program has.
+def read_settings_fields():
+    header = os.path.join(HERE, "..", "..", "ui", "SettingsFile.h")
+    with open(header, encoding="utf-8") as f:
+        fields = re.findall(r'\{"([^"]+)",\s*CSettingsKind::(Word|Text)', f.read())
+    if not fields:
+        raise SystemExit("no settings fields found in " + header)
+    return fields
+
+
+SETTINGS_FIELDS = read_settings_fields()
+# What a first start writes; the seeds change some of these.
+FIRST_START = {
+    "m_nVisibleDigits": 100, "m_nRounding": 50, "m_strInput": b"",
+    "m_nReserved1": 0, "m_nReserved2": 0, "m_nReserved3": 0,
+    "m_strBuffers[1]": b" ", "m_strBuffers[2]": b" ", "m_strBuffers[3]": b" ",
+}
+
+
+def settings(**changes) -> bytes:
+    """A settings file: the first start's values with changes (by member name, "[" and "]" left
+    out: m_strBuffers1), in the table's order; a text given as a callable is written as it returns."""
+    values = dict(FIRST_START)
+    for name, value in changes.items():
+        member = re.sub(r"(\d)$", r"[\1]", name) if name.startswith("m_strBuffers") else name
+        if member not in values:
+            raise SystemExit("no settings field " + member)
+        values[member] = value
+    out = b""
+    for name, kind in SETTINGS_FIELDS:
+        value = values[name]
+        if kind == "Word":
+            out += struct.pack("<I", value)
+        else:
+            out += value() if callable(value) else archive_string(value)
     return out
 
 
@@ -55,21 +87,24 @@ def write(folder, name, data: bytes):
 
 def files():
     seeds = {
-        "settings-first-start": settings(100, 50, b""),
-        "settings-typical": settings(100, 50, b"2+3*4", buffers=(b"123", b"(1+2)*3", b" ")),
-        "settings-precision-edges": settings(12, 11, b"1/7", reserved=(1, 2, 0xFFFFFFFF)),
-        "settings-hand-written": settings(0, 0xFFFFFFFF, b"2^100", buffers=(b"", b"", b"")),
-        "settings-input-254": settings(100, 50, b"1" * 254),
-        "settings-input-300": settings(100, 50, b"9" * 300),
-        "settings-input-65534": settings(100, 50, b"1+" * 32766 + b"12"),
-        "settings-cyrillic": settings(100, 50, cp1251("Сброс"), buffers=(cp1251("История"), b"1", b"2")),
-        "settings-wide-input": struct.pack("<II", 100, 50) + wide_string("2+2") + struct.pack("<III", 0, 0, 0)
-        + wide_string("Буфер") + archive_string(b" ") + archive_string(b" "),
-        "settings-wide-odd": struct.pack("<II", 100, 50) + b"\xff\xfe\xff\x03" + b"a\x00b",
-        "settings-prefix-ffff-short": struct.pack("<II", 100, 50) + b"\xff\xff\xff",
-        "settings-prefix-ffffffff": struct.pack("<II", 100, 50) + b"\xff\xff\xff\xff\xff\xff\xff" + b"1234",
-        "settings-truncated": settings(100, 50, b"2+3*4")[:13],
-        "settings-extra-bytes": settings(100, 50, b"1") + b"trailing bytes",
+        "settings-first-start": settings(),
+        "settings-typical": settings(m_strInput=b"2+3*4", m_strBuffers1=b"123", m_strBuffers2=b"(1+2)*3"),
+        "settings-precision-edges": settings(m_nVisibleDigits=12, m_nRounding=11, m_strInput=b"1/7",
+                                             m_nReserved1=1, m_nReserved2=2, m_nReserved3=0xFFFFFFFF),
+        "settings-hand-written": settings(m_nVisibleDigits=0, m_nRounding=0xFFFFFFFF, m_strInput=b"2^100",
+                                          m_strBuffers1=b"", m_strBuffers2=b"", m_strBuffers3=b""),
+        "settings-input-254": settings(m_strInput=b"1" * 254),
+        "settings-input-300": settings(m_strInput=b"9" * 300),
+        "settings-input-65534": settings(m_strInput=b"1+" * 32766 + b"12"),
+        "settings-cyrillic": settings(m_strInput=cp1251("Сброс"), m_strBuffers1=cp1251("История"),
+                                      m_strBuffers2=b"1", m_strBuffers3=b"2"),
+        "settings-wide-input": settings(m_strInput=lambda: wide_string("2+2"), m_strBuffers1=lambda: wide_string("Буфер")),
+        # Cut inside the input's 16-bit form, after the length, and inside the input's prefix.
+        "settings-wide-odd": settings()[:8] + b"\xff\xfe\xff\x03" + b"a\x00b",
+        "settings-prefix-ffff-short": settings()[:8] + b"\xff\xff\xff",
+        "settings-prefix-ffffffff": settings()[:8] + b"\xff\xff\xff\xff\xff\xff\xff" + b"1234",
+        "settings-truncated": settings(m_strInput=b"2+3*4")[:13],
+        "settings-extra-bytes": settings(m_strInput=b"1") + b"trailing bytes",
         "history-empty": b"\x00",
         "history-1000": archive_string(b"1" * 1000),
         "history-blocks": archive_string(b"2+3 =\r\n5\r\n\r\n1/3 =\r\n0,33333333333333333333333333333333333333333333333333\r\n\r\n"),

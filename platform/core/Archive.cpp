@@ -18,45 +18,13 @@ constexpr const char* kArchiveErrorTexts[] = {
 // Bytes collected before they go to the file in one write.
 constexpr size_t kFlushThreshold = 64 * 1024;
 
-// Converts 16-bit little-endian characters (UTF-16, surrogate pairs included) to code page 1251;
-// a character the code page lacks becomes '?'.
-CString Utf16ToCodePage(const std::string& bytes) {
-  std::string utf8;
-  utf8.reserve(bytes.size());
-  const size_t count = bytes.size() / 2;
-  auto unit = [&](size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                 (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-  };
-  auto append = [&](char32_t cp) {
-    if (cp < 0x80) {
-      utf8 += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (cp >> 6));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (cp >> 12));
-      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (cp >> 18));
-      utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  };
-  for (size_t i = 0; i < count; ++i) {
-    const char32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-      append(0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      utf8 += '?';  // a lone surrogate
-    } else {
-      append(u);
-    }
-  }
-  return CString::FromUtf8(utf8);
+// 16-bit little-endian characters as the text type holds them.
+CString FromLittleEndianUtf16(const std::string& bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  return CString::FromUtf16(units);
 }
 
 }  // namespace
@@ -200,6 +168,6 @@ CArchive& CArchive::operator>>(CString& text) {
   if (bytes > static_cast<uint64_t>(INT32_MAX)) throw CArchiveException(CArchiveException::endOfFile);
   std::string raw(static_cast<size_t>(bytes), '\0');
   if (bytes > 0) ReadExact(raw.data(), static_cast<UINT>(bytes));
-  text = wide ? Utf16ToCodePage(raw) : CString(std::move(raw));
+  text = wide ? FromLittleEndianUtf16(raw) : CString(std::move(raw));
   return *this;
 }

@@ -90,6 +90,22 @@ CString CString::FromUtf8(std::string_view utf8) {
   return CString(std::move(out));
 }
 
+CString CString::FromUtf16(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size());
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t unit = utf16[i];
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      // Characters beyond the 16-bit range are not in the code page; a pair is one of them.
+      if (unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) ++i;
+      out += '?';
+    } else {
+      out += FromCodePoint(unit);
+    }
+  }
+  return CString(std::move(out));
+}
+
 std::string CString::ToUtf8() const {
   std::string out;
   out.reserve(m_str.size());

@@ -1,7 +1,7 @@
 #pragma once
 // CString: 8-bit text in the Windows Cyrillic code page (1251), the text type of the whole system.
 // Conversion to and from UTF-8 happens only through FromUtf8/ToUtf8, at the edges (widgets,
-// terminal, source literals).
+// terminal, source literals); FromUtf16 reads the 16-bit texts an archive may hold.
 
 #include <compare>
 #include <cstddef>
@@ -19,6 +19,9 @@ public:
   // UTF-8 text (a source literal, a widget's text, a terminal line) to code page 1251.
   // A character without an equivalent in the code page becomes "?".
   static CString FromUtf8(std::string_view utf8);
+  // UTF-16 text (surrogate pairs included) to code page 1251; a character without an
+  // equivalent in the code page, and a lone surrogate, become "?".
+  static CString FromUtf16(std::u16string_view utf16);
   // This text in UTF-8.
   std::string ToUtf8() const;
 

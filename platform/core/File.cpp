@@ -1,6 +1,8 @@
 #include "platform/core/File.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/core/MessageBox.h"
@@ -61,6 +64,64 @@ std::string ResolveLink(const std::string& path) {
   return result;
 }
 
+// The error a path of this kind is refused with, 0 for one that may be opened.
+int RefusalOf(CFile::Kind kind) {
+  switch (kind) {
+    case CFile::kindDirectory:
+      return EISDIR;
+    case CFile::kindSpecial:
+      return ENXIO;
+    default:
+      return 0;
+  }
+}
+
+// The error for what fd refers to when it is not a regular file, else 0.
+int RefusalOfOpened(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  if (S_ISREG(st.st_mode)) return 0;
+  return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+}
+
+// Whether path still names the file open as fd.
+bool NamesFile(int dirFd, const char* path, int fd) {
+  struct stat named {};
+  struct stat opened {};
+  return ::fstatat(dirFd, path, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Temporary files of a replacement of `base`: ".<base>.XXXXXX.tmp".
+constexpr size_t kTempRandomLength = 6;
+constexpr const char* kTempSuffix = ".tmp";
+
+bool IsReplacementOf(const std::string& name, const std::string& prefix) {
+  const size_t suffixLength = std::strlen(kTempSuffix);
+  return name.size() == prefix.size() + kTempRandomLength + suffixLength && name.compare(0, prefix.size(), prefix) == 0 &&
+         name.compare(name.size() - suffixLength, suffixLength, kTempSuffix) == 0;
+}
+
+// Removes the temporary files that replacements of `base` in `folder` left behind. A writer
+// holds a lock on its temporary file from its creation until its rename, and the lock goes
+// with the process: a file whose lock can be taken belongs to nobody alive.
+void RemoveStaleReplacements(const std::string& folder, const std::string& base) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  const int dirFd = ::dirfd(dir);
+  const std::string prefix = "." + base + ".";
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (!IsReplacementOf(name, prefix)) continue;
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (RefusalOfOpened(fd) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(dirFd, name, fd))
+      ::unlinkat(dirFd, name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 CString AfxUnnamedFileName() { return CString(kUnnamedFile); }
@@ -91,6 +152,7 @@ int CFileException::OsErrorToCause(int osError) {
     case EROFS:
     case EISDIR:
     case EEXIST:
+    case ENXIO:
       return accessDenied;
     case EBADF:
       return invalidFile;
@@ -127,6 +189,15 @@ CFile::CFile(const CString& fileName, UINT openFlags) {
 
 CFile::~CFile() { Abort(); }
 
+CFile::Kind CFile::GetKind(const CString& path) {
+  struct stat st {};
+  if (path.IsEmpty() || ::lstat(path.GetString(), &st) != 0) return kindMissing;
+  if (S_ISLNK(st.st_mode) && ::stat(path.GetString(), &st) != 0) return kindBrokenLink;
+  if (S_ISDIR(st.st_mode)) return kindDirectory;
+  if (!S_ISREG(st.st_mode)) return kindSpecial;
+  return ::faccessat(AT_FDCWD, path.GetString(), W_OK, AT_EACCESS) == 0 ? kindRegular : kindReadOnly;
+}
+
 BOOL CFile::Open(const CString& fileName, UINT openFlags, CFileException* error) {
   Abort();
   m_strFileName = fileName;
@@ -141,47 +212,80 @@ BOOL CFile::Open(const CString& fileName, UINT openFlags, CFileException* error)
                       (openFlags & modeNoTruncate) == 0;
 
   int fd = -1;
+  int cause = -1;
+  const Kind kind = GetKind(fileName);
   if (name.empty()) {
     errno = ENOENT;
-  } else if (atomic && ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+  } else if (const int refusal = RefusalOf(kind)) {
+    errno = refusal;
+  } else if (create && kind == kindBrokenLink) {
+    // Nothing to replace, and creating the file a dangling link names would write wherever it
+    // points.
+    cause = CFileException::badPath;
+    errno = ENOENT;
+  } else if (atomic && kind == kindReadOnly) {
     // An existing file that this user may not write is not replaced either (a read-only or
     // unreadable settings or history file stays as the user protected it).
+    errno = EACCES;
   } else if (atomic) {
-    // The temporary file lives in the target's folder, so the rename never crosses a file
-    // system and replaces the target in one step.
-    // A symbolic link is followed: the file it names is replaced, and the link stays.
-    const std::string target = ResolveLink(name);
-    std::string pattern = FolderOf(target) + "." + target.substr(FolderOf(target).size()) + ".XXXXXX.tmp";
-    fd = ::mkstemps(pattern.data(), 4);
-    if (fd >= 0) {
-      ::fchmod(fd, ModeForReplacement(target));
-      m_strTempName = CString(pattern);
-      m_strReplaceTarget = CString(target);
-    } else if (errno == EEXIST) {
-      errno = EACCES;
-    }
+    fd = OpenReplacement(name);
   } else {
-    int flags = access | O_CLOEXEC;
+    int flags = access | O_CLOEXEC | O_NONBLOCK;
     if (create) flags |= O_CREAT;
     if (create && (openFlags & modeNoTruncate) == 0) flags |= O_TRUNC;
     fd = ::open(name.c_str(), flags, 0666);
     if (fd >= 0) {
-      struct stat st {};
-      if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      // Something else may have taken the name between the check and the open.
+      if (const int refusal = RefusalOfOpened(fd)) {
         ::close(fd);
         fd = -1;
-        errno = EISDIR;
+        errno = refusal;
+      } else {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       }
     }
   }
   if (fd < 0) {
     const int osError = errno;
-    if (error) *error = CFileException(CFileException::OsErrorToCause(osError), osError, fileName);
+    if (cause < 0) cause = CFileException::OsErrorToCause(osError);
+    if (error) *error = CFileException(cause, osError, fileName);
     m_strTempName.Empty();
+    m_strReplaceTarget.Empty();
     return FALSE;
   }
   m_hFile = fd;
   return TRUE;
+}
+
+int CFile::OpenReplacement(const std::string& name) {
+  // The temporary file lives in the target's folder, so the rename never crosses a file
+  // system and replaces the target in one step. A symbolic link is followed: the file it
+  // names is replaced, and the link stays.
+  const std::string target = ResolveLink(name);
+  const std::string folder = FolderOf(target);
+  const std::string base = target.substr(folder.size());
+  // Cleared before this save makes its own, so that a save killed at any moment leaves at most
+  // one temporary file.
+  RemoveStaleReplacements(folder, base);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string temp = folder + "." + base + "." + std::string(kTempRandomLength, 'X') + kTempSuffix;
+    const int fd = ::mkostemps(temp.data(), static_cast<int>(std::strlen(kTempSuffix)), O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EEXIST) errno = EACCES;
+      return -1;
+    }
+    // Locked at once; a cleaning save that got to the new file first removes it, so this one
+    // starts again under another name.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(AT_FDCWD, temp.c_str(), fd)) {
+      ::fchmod(fd, ModeForReplacement(target));
+      m_strTempName = CString(temp);
+      m_strReplaceTarget = CString(target);
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EBUSY;
+  return -1;
 }
 
 void CFile::Throw(int osError) const {
@@ -221,23 +325,32 @@ void CFile::Write(const void* buffer, UINT count) {
 void CFile::Close() {
   if (m_hFile < 0) return;
   int osError = 0;
-  if (!m_strTempName.IsEmpty() && ::fsync(m_hFile) != 0) osError = errno;
-  if (::close(m_hFile) != 0 && osError == 0) osError = errno;
-  m_hFile = -1;
   if (!m_strTempName.IsEmpty()) {
+    if (::fsync(m_hFile) != 0) osError = errno;
+    // Whatever took the target's place meanwhile (a directory, a device node, a pipe) is not
+    // replaced.
+    struct stat st {};
+    if (osError == 0 && ::lstat(m_strReplaceTarget.GetString(), &st) == 0 && !S_ISREG(st.st_mode) &&
+        !S_ISLNK(st.st_mode))
+      osError = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
     if (osError == 0 && ::rename(m_strTempName.GetString(), m_strReplaceTarget.GetString()) != 0)
       osError = errno;
     if (osError != 0) ::unlink(m_strTempName.GetString());
+    // The lock on the temporary file ends only now, after its rename or removal.
+    ::close(m_hFile);
     m_strTempName.Empty();
     m_strReplaceTarget.Empty();
+  } else if (::close(m_hFile) != 0) {
+    osError = errno;
   }
+  m_hFile = -1;
   if (osError != 0) Throw(osError);
 }
 
 void CFile::Abort() {
+  if (!m_strTempName.IsEmpty()) ::unlink(m_strTempName.GetString());
   if (m_hFile >= 0) ::close(m_hFile);
   m_hFile = -1;
-  if (!m_strTempName.IsEmpty()) ::unlink(m_strTempName.GetString());
   m_strTempName.Empty();
   m_strReplaceTarget.Empty();
 }

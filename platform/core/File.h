@@ -4,6 +4,7 @@
 // exception's own text with ReportError (stop icon), as the platform's dispatch does.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/CString.h"
 #include "platform/core/Types.h"
@@ -68,9 +69,22 @@ public:
     typeBinary = 0x8000,      // every file is binary here; accepted for the model's sake
     // With modeCreate|modeWrite: the bytes go to a temporary file in the same folder, and Close
     // renames it over the named file. Until then the old file stays untouched; a file that is
-    // not closed (an error, Abort, destruction) leaves the old one as it was.
+    // not closed (an error, Abort, destruction) leaves the old one as it was. Temporary files
+    // that a killed process left for the same name are removed; one that a live process is
+    // still writing is not (it holds a lock on it until its rename is done).
     modeAtomicReplace = 0x00010000,
   };
+
+  // What a path names, symbolic links followed.
+  enum Kind {
+    kindMissing,     // nothing there, not even a link
+    kindRegular,     // a regular file this process may write
+    kindReadOnly,    // a regular file this process may not write
+    kindDirectory,   // a directory
+    kindSpecial,     // a device, a named pipe or a socket
+    kindBrokenLink,  // a link that leads nowhere (or round in a circle)
+  };
+  static Kind GetKind(const CString& path);
 
   CFile();
   // Opens the file; raises CFileException on failure.
@@ -81,6 +95,10 @@ public:
   CFile& operator=(const CFile&) = delete;
 
   // Opens the file; on failure fills *error (if given) and returns FALSE.
+  // Only regular files (or links to them) are opened: a directory, device, pipe or socket is
+  // refused as accessDenied, and nothing is ever opened in a way that waits (a pipe without a
+  // writer, a device that blocks): the kind is checked first, the open does not wait, and the
+  // kind of what was opened is checked once more.
   BOOL Open(const CString& fileName, UINT openFlags, CFileException* error = nullptr);
   // Reads up to count bytes; returns how many were read (fewer only at the end of the file).
   UINT Read(void* buffer, UINT count);
@@ -99,6 +117,7 @@ public:
 
 private:
   [[noreturn]] void Throw(int osError) const;
+  int OpenReplacement(const std::string& name);
 
   int m_hFile = -1;
   UINT m_nOpenFlags = 0;

@@ -2,6 +2,8 @@
 // relies on (Replace's single pass above all).
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <string>
 
 #include "platform/core/CString.h"
@@ -40,6 +42,48 @@ INSTANTIATE_TEST_SUITE_P(
                       CodePageCase{"a\x80" "b", "a?b"},      // stray continuation byte
                       CodePageCase{"a\xD0", "a?"},           // truncated sequence
                       CodePageCase{"\xD0" "b", "?b"}));      // lead byte without continuation
+
+// The 16-bit form of archives: every character of the code page, converted to UTF-16 by the C
+// library's iconv, comes back as its byte.
+TEST(CStringCodePage, EveryCharacterComesBackFromUtf16) {
+  const iconv_t convert = ::iconv_open("UTF-16LE", "CP1251");
+  ASSERT_NE(convert, reinterpret_cast<iconv_t>(-1)) << "no CP1251 in iconv";
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte == 0x98) continue;
+    char in[1] = {static_cast<char>(byte)};
+    unsigned char out[4] = {};
+    char* inPos = in;
+    char* outPos = reinterpret_cast<char*>(out);
+    size_t inLeft = 1;
+    size_t outLeft = sizeof out;
+    ASSERT_NE(::iconv(convert, &inPos, &inLeft, &outPos, &outLeft), static_cast<size_t>(-1)) << "byte " << byte;
+    ASSERT_EQ(outLeft, 2u);
+    const char16_t unit = static_cast<char16_t>(out[0] | (out[1] << 8));
+    EXPECT_EQ(CString::FromUtf16(std::u16string(1, unit)), CString(static_cast<char>(byte))) << "byte " << byte;
+  }
+  ::iconv_close(convert);
+}
+
+struct Utf16Case {
+  std::u16string utf16;
+  const char* cp1251;
+};
+
+class CStringFromUtf16 : public ::testing::TestWithParam<Utf16Case> {};
+
+TEST_P(CStringFromUtf16, ConvertsToCodePage) {
+  EXPECT_EQ(CString::FromUtf16(GetParam().utf16).Str(), std::string(GetParam().cp1251));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CStringFromUtf16,
+    ::testing::Values(Utf16Case{u"", ""}, Utf16Case{u"2+3", "2+3"},
+                      Utf16Case{u"Итог", "\xC8\xF2\xEE\xE3"},
+                      Utf16Case{u"日本", "??"},                        // no equivalent in the code page
+                      Utf16Case{u"a\U0001D7D9b", "a?b"},              // a surrogate pair is one character
+                      Utf16Case{u"a\xD800" u"b", "a?b"},              // lone high surrogate
+                      Utf16Case{u"a\xDC00", "a?"},                    // lone low surrogate
+                      Utf16Case{u"\xDC00\xD800", "??"}));  // a pair in the wrong order
 
 TEST(CStringCodePage, UnnamedByteBecomesQuestionMarkInUtf8) {
   EXPECT_EQ(CString("\x98").ToUtf8(), "?");

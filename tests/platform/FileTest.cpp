@@ -1,9 +1,21 @@
 // CFile: opening, the platform's error texts, and the atomic replacement that keeps the old
 // file intact until the new one is complete.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/core/File.h"
@@ -151,15 +163,157 @@ TEST_F(FileTest, ReplacementKeepsTheFileMode) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(FileTest, FailedRenameIsRaisedAndCleansUp) {
-  // A folder in the way of the target: the new file cannot take its place.
-  std::filesystem::create_directory("h.txt");
-  WriteBytes("h.txt/inside", "x");
+// Something else takes the target's place while the new file is written: a folder or a named
+// pipe. Close refuses to put the new file there, raises, and leaves no temporary file.
+class FileReplacedMeanwhile : public FileTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FileReplacedMeanwhile, CloseRaisesAndLeavesIt) {
+  const bool folder = GetParam();
+  WriteBytes("h.txt", "old");
   CFile file(CString("h.txt"), kReplace);
   file.Write("data", 4);
+  std::filesystem::remove("h.txt");
+  if (folder) {
+    std::filesystem::create_directory("h.txt");
+    WriteBytes("h.txt/inside", "x");
+  } else {
+    ASSERT_EQ(::mkfifo("h.txt", 0644), 0);
+  }
   EXPECT_THROW(file.Close(), CFileException);
   EXPECT_EQ(CountEntries(m_dir.Path()), 1);
-  EXPECT_TRUE(std::filesystem::is_directory("h.txt"));
+  if (folder) {
+    EXPECT_TRUE(std::filesystem::is_directory("h.txt"));
+    EXPECT_EQ(ReadBytes("h.txt/inside"), "x");
+  } else {
+    EXPECT_TRUE(std::filesystem::is_fifo("h.txt"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Things, FileReplacedMeanwhile, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Folder" : "NamedPipe"); });
+
+// Only regular files are opened: whatever else stands at the name is refused at once (a pipe
+// without a writer never makes the open wait) and a replacement leaves it exactly as it is.
+struct KindCase {
+  const char* name;
+  std::function<void()> make;  // puts the thing at "f"
+  CFile::Kind kind;
+  int readCause;
+  int replaceCause;
+  friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// What stands at "f": its type and, for a link, where it leads.
+std::string Describe(const char* path) {
+  struct stat st {};
+  if (::lstat(path, &st) != 0) return "nothing";
+  std::string text = std::to_string(st.st_mode & S_IFMT);
+  if (S_ISLNK(st.st_mode)) text += " -> " + std::filesystem::read_symlink(path).string();
+  if (::stat(path, &st) == 0) text += " (" + std::to_string(st.st_mode & S_IFMT) + ", " + std::to_string(st.st_size) + ")";
+  return text;
+}
+
+void MakeSocket(const char* path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  ::close(fd);
+}
+
+class FileKinds : public FileTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(FileKinds, OnlyRegularFilesAreReadOrReplaced) {
+  const KindCase& c = GetParam();
+  c.make();
+  const std::string before = Describe("f");
+  EXPECT_EQ(CFile::GetKind(CString("f")), c.kind);
+  // Were an open to wait, the alarm ends the test program instead of hanging it.
+  ::alarm(20);
+  CFile file;
+  CFileException error;
+  EXPECT_FALSE(file.Open(CString("f"), CFile::modeRead, &error));
+  EXPECT_EQ(error.m_cause, c.readCause) << error.GetErrorMessage().GetString();
+  EXPECT_FALSE(file.Open(CString("f"), kReplace, &error));
+  EXPECT_EQ(error.m_cause, c.replaceCause) << error.GetErrorMessage().GetString();
+  EXPECT_FALSE(file.Open(CString("f"), CFile::modeCreate | CFile::modeWrite, &error));
+  ::alarm(0);
+  EXPECT_EQ(Describe("f"), before);
+  EXPECT_EQ(CountEntries(m_dir.Path()), 1 + (std::filesystem::exists("target") ? 1 : 0)) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileKinds,
+    ::testing::Values(
+        KindCase{"LinkToDevNull", [] { std::filesystem::create_symlink("/dev/null", "f"); }, CFile::kindSpecial,
+                 CFileException::accessDenied, CFileException::accessDenied},
+        KindCase{"LinkToDevZero", [] { std::filesystem::create_symlink("/dev/zero", "f"); }, CFile::kindSpecial,
+                 CFileException::accessDenied, CFileException::accessDenied},
+        KindCase{"NamedPipe", [] { ASSERT_EQ(::mkfifo("f", 0644), 0); }, CFile::kindSpecial,
+                 CFileException::accessDenied, CFileException::accessDenied},
+        KindCase{"LinkToNamedPipe",
+                 [] {
+                   ASSERT_EQ(::mkfifo("target", 0644), 0);
+                   std::filesystem::create_symlink("target", "f");
+                 },
+                 CFile::kindSpecial, CFileException::accessDenied, CFileException::accessDenied},
+        KindCase{"Socket", [] { MakeSocket("f"); }, CFile::kindSpecial, CFileException::accessDenied,
+                 CFileException::accessDenied},
+        KindCase{"Directory", [] { std::filesystem::create_directory("f"); }, CFile::kindDirectory,
+                 CFileException::accessDenied, CFileException::accessDenied},
+        KindCase{"LinkToDirectory",
+                 [] {
+                   std::filesystem::create_directory("target");
+                   std::filesystem::create_symlink("target", "f");
+                 },
+                 CFile::kindDirectory, CFileException::accessDenied, CFileException::accessDenied},
+        KindCase{"DanglingLink", [] { std::filesystem::create_symlink("nowhere", "f"); }, CFile::kindBrokenLink,
+                 CFileException::fileNotFound, CFileException::badPath}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileTest, KindsOfRegularFiles) {
+  EXPECT_EQ(CFile::GetKind(CString("absent")), CFile::kindMissing);
+  EXPECT_EQ(CFile::GetKind(CString()), CFile::kindMissing);
+  WriteBytes("plain", "x");
+  EXPECT_EQ(CFile::GetKind(CString("plain")), CFile::kindRegular);
+  std::filesystem::create_symlink("plain", "link");
+  EXPECT_EQ(CFile::GetKind(CString("link")), CFile::kindRegular);
+  ASSERT_EQ(::chmod("plain", 0444), 0);
+  // Root may write any file: it asks as the user nobody for the while.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::setegid(65534), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
+  const CFile::Kind kind = CFile::GetKind(CString("link"));
+  if (root && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+  EXPECT_EQ(kind, CFile::kindReadOnly);
+}
+
+// Temporary files of replacements: one that a killed save left is removed by the next save;
+// one that a live save is still writing (it holds the lock) is not.
+TEST_F(FileTest, NextReplacementRemovesOnlyAbandonedTemporaries) {
+  WriteBytes("config.ini", "old");
+  WriteBytes(".config.ini.abc123.tmp", "abandoned");
+  WriteBytes(".config.ini.live01.tmp", "being written");
+  WriteBytes(".other.ini.abc123.tmp", "another file's");
+  WriteBytes(".config.ini.toolong1.tmp", "not a temporary of ours");
+  const int live = ::open(".config.ini.live01.tmp", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  {
+    CFile file(CString("config.ini"), kReplace);
+    file.Write("new", 3);
+    file.Close();
+  }
+  ::close(live);
+  EXPECT_EQ(ReadBytes("config.ini"), "new");
+  EXPECT_FALSE(std::filesystem::exists(".config.ini.abc123.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(".config.ini.live01.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(".other.ini.abc123.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(".config.ini.toolong1.tmp"));
 }
 
 TEST_F(FileTest, ReplacementInAMissingFolderFailsToOpen) {
@@ -171,15 +325,23 @@ TEST_F(FileTest, ReplacementInAMissingFolderFailsToOpen) {
 }
 
 TEST_F(FileTest, WriteErrorIsRaisedWithTheCause) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  CFile file(CString("/dev/full"), CFile::modeWrite);
+  // Writes past the file size limit fail as on a full disk.
+  rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit previous = limit;
+  limit.rlim_cur = 16;
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  CFile file(CString("f.bin"), CFile::modeCreate | CFile::modeWrite);
   try {
-    file.Write("x", 1);
-    FAIL() << "no error";
+    file.Write(std::string(64, 'x').data(), 64);
+    ADD_FAILURE() << "no error";
   } catch (const CFileException& e) {
     EXPECT_EQ(e.m_cause, CFileException::diskFull);
-    EXPECT_EQ(e.GetErrorMessage(), "Disk full while accessing /dev/full.");
+    EXPECT_EQ(e.GetErrorMessage(), "Disk full while accessing f.bin.");
   }
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, handler);
 }
 
 }  // namespace

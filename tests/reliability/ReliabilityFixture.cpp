@@ -1,5 +1,7 @@
 #include "tests/reliability/ReliabilityFixture.h"
 
+#include "ui/SettingsFile.h"
+
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -53,45 +55,92 @@ std::string ArchiveString(const std::string& bytes) {
   return "\xFF\xFF\xFF" + Le32(static_cast<unsigned>(n)) + bytes;
 }
 
+namespace {
+
+size_t FieldIndex(std::string_view member) {
+  for (size_t i = 0; i < kSettingsFieldCount; ++i)
+    if (member == kSettingsFields[i].name) return i;
+  ADD_FAILURE() << "no settings field " << member;
+  std::abort();
+}
+
+}  // namespace
+
+CSettingsFields::CSettingsFields() : words(kSettingsFieldCount, 0), texts(kSettingsFieldCount) {
+  const auto fresh = std::make_unique<CZiffrantDlg>();
+  for (size_t i = 0; i < kSettingsFieldCount; ++i) {
+    if (kSettingsFields[i].kind == CSettingsKind::Word)
+      words[i] = kSettingsFields[i].word(*fresh);
+    else
+      texts[i] = kSettingsFields[i].text(*fresh).Str();
+  }
+}
+
+unsigned& CSettingsFields::Word(std::string_view member) {
+  const size_t i = FieldIndex(member);
+  EXPECT_EQ(kSettingsFields[i].kind, CSettingsKind::Word) << member;
+  return words[i];
+}
+
+std::string& CSettingsFields::Text(std::string_view member) {
+  const size_t i = FieldIndex(member);
+  EXPECT_EQ(kSettingsFields[i].kind, CSettingsKind::Text) << member;
+  return texts[i];
+}
+
 std::string SettingsFile(const CSettingsFields& f) {
-  std::string out = Le32(f.visible) + Le32(f.rounding) + ArchiveString(f.input);
-  for (unsigned r : f.reserved) out += Le32(r);
-  for (const std::string& b : f.buffers) out += ArchiveString(b);
+  std::string out;
+  for (size_t i = 0; i < kSettingsFieldCount; ++i)
+    out += kSettingsFields[i].kind == CSettingsKind::Word ? Le32(f.words[i]) : ArchiveString(f.texts[i]);
   return out;
 }
 
 std::vector<size_t> FieldEnds(const CSettingsFields& f) {
   std::vector<size_t> ends;
   size_t at = 0;
-  at += 4;
-  ends.push_back(at);
-  at += 4;
-  ends.push_back(at);
-  at += ArchiveString(f.input).size();
-  ends.push_back(at);
-  for (int i = 0; i < 3; ++i) ends.push_back(at += 4);
-  for (const std::string& b : f.buffers) ends.push_back(at += ArchiveString(b).size());
+  for (size_t i = 0; i < kSettingsFieldCount; ++i) {
+    at += kSettingsFields[i].kind == CSettingsKind::Word ? 4 : ArchiveString(f.texts[i]).size();
+    ends.push_back(at);
+  }
   return ends;
 }
 
-CSettingsFields FieldsOf(const CZiffrantDlg& dlg) {
+CSettingsFields FirstFields(const CSettingsFields& from, size_t count) {
   CSettingsFields f;
-  f.visible = dlg.m_nVisibleDigits;
-  f.rounding = dlg.m_nRounding;
-  f.input = dlg.m_strInput.Str();
-  f.reserved[0] = dlg.m_nReserved1;
-  f.reserved[1] = dlg.m_nReserved2;
-  f.reserved[2] = dlg.m_nReserved3;
-  for (int i = 0; i < 3; ++i) f.buffers[i] = dlg.m_strBuffers[i + 1].Str();
+  for (size_t i = 0; i < count && i < kSettingsFieldCount; ++i) {
+    f.words[i] = from.words[i];
+    f.texts[i] = from.texts[i];
+  }
+  return f;
+}
+
+CSettingsFields FieldsOf(const CZiffrantDlg& dlg) {
+  // The table's accessors only read here.
+  CZiffrantDlg& d = const_cast<CZiffrantDlg&>(dlg);
+  CSettingsFields f;
+  for (size_t i = 0; i < kSettingsFieldCount; ++i) {
+    if (kSettingsFields[i].kind == CSettingsKind::Word)
+      f.words[i] = kSettingsFields[i].word(d);
+    else
+      f.texts[i] = kSettingsFields[i].text(d).Str();
+  }
   return f;
 }
 
 bool operator==(const CSettingsFields& a, const CSettingsFields& b) { return SettingsFile(a) == SettingsFile(b); }
 
 void PrintTo(const CSettingsFields& f, std::ostream* os) {
-  *os << "{visible " << f.visible << ", rounding " << f.rounding << ", input of " << f.input.size()
-      << " bytes, reserved " << f.reserved[0] << "/" << f.reserved[1] << "/" << f.reserved[2] << ", buffers of "
-      << f.buffers[0].size() << "/" << f.buffers[1].size() << "/" << f.buffers[2].size() << " bytes}";
+  *os << "{";
+  for (size_t i = 0; i < kSettingsFieldCount; ++i) {
+    *os << (i ? ", " : "") << kSettingsFields[i].name << " ";
+    if (kSettingsFields[i].kind == CSettingsKind::Word)
+      *os << f.words[i];
+    else if (f.texts[i].size() <= 16)
+      *os << '"' << f.texts[i] << '"';
+    else
+      *os << f.texts[i].size() << " bytes";
+  }
+  *os << "}";
 }
 
 CAllocationWatch::CAllocationWatch() {

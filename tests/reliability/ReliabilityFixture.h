@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/ZiffrantDlg.h"
@@ -36,18 +37,26 @@ std::string Le32(unsigned v);
 // An archive string in the layout the writer produces.
 std::string ArchiveString(const std::string& bytes);
 
-// The nine settings fields, and the file made of them.
+// The settings fields as values, one per entry of kSettingsFields and in its order; a field is
+// named by the dialog member that holds it ("m_nRounding", "m_strBuffers[1]").
 struct CSettingsFields {
-  unsigned visible = 100;
-  unsigned rounding = 50;
-  std::string input;
-  unsigned reserved[3] = {0, 0, 0};
-  std::string buffers[3] = {" ", " ", " "};
+  // The values a dialog starts with.
+  CSettingsFields();
+  unsigned& Word(std::string_view member);
+  std::string& Text(std::string_view member);
+  unsigned Word(std::string_view member) const { return const_cast<CSettingsFields*>(this)->Word(member); }
+  const std::string& Text(std::string_view member) const { return const_cast<CSettingsFields*>(this)->Text(member); }
+
+  std::vector<unsigned> words;     // by field; 0 for a text
+  std::vector<std::string> texts;  // by field; empty for a word
 };
+// The file of these fields, each encoded by the test's own writer (Le32, ArchiveString).
 std::string SettingsFile(const CSettingsFields& f);
-// Where each field of SettingsFile(f) ends (nine offsets).
+// Where each field of SettingsFile(f) ends (one offset per field).
 std::vector<size_t> FieldEnds(const CSettingsFields& f);
-// The dialog's members as the nine fields.
+// The first `count` fields of `from`, the rest as a dialog starts.
+CSettingsFields FirstFields(const CSettingsFields& from, size_t count);
+// The dialog's members as the fields.
 CSettingsFields FieldsOf(const CZiffrantDlg& dlg);
 bool operator==(const CSettingsFields& a, const CSettingsFields& b);
 void PrintTo(const CSettingsFields& f, std::ostream* os);

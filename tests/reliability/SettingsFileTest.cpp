@@ -9,6 +9,7 @@
 #include "platform/core/CString.h"
 #include "res/resource.h"
 #include "tests/reliability/ReliabilityFixture.h"
+#include "ui/SettingsFile.h"
 
 namespace Reliability {
 namespace {
@@ -18,45 +19,33 @@ using DamagedSettings = ReliabilityTest;
 // A settings file as the program writes it, with every field holding something of its own
 // and the input in the three-byte prefix form.
 std::string RealSettingsFile(CSettingsFields& fields) {
-  fields.visible = 37;
-  fields.rounding = 11;
-  fields.input = std::string(300, '7');
-  fields.input.replace(0, 6, "2+3*4-");
-  fields.reserved[0] = 1;
-  fields.reserved[1] = 0x01020304;
-  fields.reserved[2] = 0xFFFFFFFF;
-  fields.buffers[0] = "123";
-  fields.buffers[1] = CString::FromUtf8("Буфер 2").Str();
-  fields.buffers[2] = std::string(254, '9');
+  fields.Word("m_nVisibleDigits") = 37;
+  fields.Word("m_nRounding") = 11;
+  std::string& input = fields.Text("m_strInput");
+  input = std::string(300, '7');
+  input.replace(0, 6, "2+3*4-");
+  fields.Word("m_nReserved1") = 1;
+  fields.Word("m_nReserved2") = 0x01020304;
+  fields.Word("m_nReserved3") = 0xFFFFFFFF;
+  fields.Text("m_strBuffers[1]") = "123";
+  fields.Text("m_strBuffers[2]") = CString::FromUtf8("Буфер 2").Str();
+  fields.Text("m_strBuffers[3]") = std::string(254, '9');
 
   // Written by the program itself, not by the test's encoder.
   {
     auto dlg = std::make_unique<CZiffrantDlg>();
     dlg->BeginModal();
     dlg->OnInitDialog();
-    dlg->m_nVisibleDigits = fields.visible;
-    dlg->m_nRounding = fields.rounding;
-    dlg->GetDlgItem(IDC_INPUT)->UserSetText(CString(fields.input));
-    dlg->m_nReserved1 = fields.reserved[0];
-    dlg->m_nReserved2 = fields.reserved[1];
-    dlg->m_nReserved3 = fields.reserved[2];
-    for (int i = 0; i < 3; ++i) dlg->m_strBuffers[i + 1] = CString(fields.buffers[i]);
+    for (size_t i = 0; i < kSettingsFieldCount; ++i) {
+      if (kSettingsFields[i].kind == CSettingsKind::Word)
+        kSettingsFields[i].word(*dlg) = fields.words[i];
+      else
+        kSettingsFields[i].text(*dlg) = CString(fields.texts[i]);
+    }
+    dlg->GetDlgItem(IDC_INPUT)->UserSetText(CString(input));
     dlg->OnCommand(IDC_EXIT);
   }
   return ReadBytes("config.ini");
-}
-
-// What the dialog holds after reading the first `complete` fields of `fields`.
-CSettingsFields Expected(const CSettingsFields& fields, size_t complete) {
-  CSettingsFields e;  // the defaults
-  if (complete > 0) e.visible = fields.visible;
-  if (complete > 1) e.rounding = fields.rounding;
-  if (complete > 2) e.input = fields.input;
-  for (size_t i = 0; i < 3; ++i)
-    if (complete > 3 + i) e.reserved[i] = fields.reserved[i];
-  for (size_t i = 0; i < 3; ++i)
-    if (complete > 6 + i) e.buffers[i] = fields.buffers[i];
-  return e;
 }
 
 TEST_F(DamagedSettings, RealFileCutAtEveryByteOffset) {
@@ -77,7 +66,7 @@ TEST_F(DamagedSettings, RealFileCutAtEveryByteOffset) {
       auto dlg = StartMain();
       EXPECT_LT(watch.Largest(), 64u * 1024) << "nothing near an announced length is allocated";
       ExpectStopMessage(kPastEnd);
-      EXPECT_EQ(FieldsOf(*dlg), Expected(fields, complete));
+      EXPECT_EQ(FieldsOf(*dlg), FirstFields(fields, complete));
       // The rest of the start-up ran: the input box shows the input, the bar is set up.
       EXPECT_EQ(dlg->GetDlgItemText(IDC_INPUT), dlg->m_strInput);
       int lower = -1, upper = -1;
@@ -96,7 +85,7 @@ TEST_F(DamagedSettings, RealFileCutAtEveryByteOffset) {
     auto dlg = StartMain();
     ExpectStopMessage(kPastEnd);
   }
-  EXPECT_EQ(ReadBytes("config.ini"), SettingsFile(Expected(fields, 5)));
+  EXPECT_EQ(ReadBytes("config.ini"), SettingsFile(FirstFields(fields, 5)));
   ExpectEntries(Dir(), {"config.ini"});
 }
 

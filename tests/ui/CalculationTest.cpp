@@ -53,7 +53,8 @@ TEST_F(Calculation, SavedHistoryOpensBackInAnotherRun) {
   EXPECT_EQ(ReadBytes(Dir() / "calc.txt"), "\x0D" "7*6 =\r\n42\r\n\r\n");
   auto dlg = StartMain();
   EXPECT_EQ(Shown(*dlg, IDC_INPUT), "42") << "the input text is restored";
-  EXPECT_EQ(dlg->m_strHistory, "") << "the history is not";
+  EXPECT_EQ(dlg->m_strHistory, "7*6 =\r\n42\r\n\r\n") << "the history is kept too";
+  dlg->m_strHistory = "";
   ExpectFileDialog("calc.txt");
   dlg->OnCommand(ID_OPEN_HISTORY);
   EXPECT_EQ(dlg->m_strHistory, "7*6 =\r\n42\r\n\r\n");

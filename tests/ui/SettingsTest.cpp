@@ -2,6 +2,10 @@
 // closing the window, and files that end early.
 #include "res/resource.h"
 #include "tests/ui/UiFixture.h"
+#include "ui/SettingsFile.h"
+
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -15,11 +19,21 @@ std::string Le32(unsigned v) {
 // An archive string for a short text.
 std::string Short(const std::string& text) { return static_cast<char>(text.size()) + text; }
 
-std::string SettingsBytes(unsigned visible, unsigned rounding, const std::string& input,
-                          unsigned r1, unsigned r2, unsigned r3, const std::string& b1,
-                          const std::string& b2, const std::string& b3) {
-  return Le32(visible) + Le32(rounding) + Short(input) + Le32(r1) + Le32(r2) + Le32(r3) +
-         Short(b1) + Short(b2) + Short(b3);
+// A settings file: one value per field of the field table, in its order, each encoded by this
+// test's own writer as the table's kind says (a word or a short archive string).
+using FieldValue = std::variant<unsigned, std::string>;
+std::string SettingsBytes(const std::vector<FieldValue>& values) {
+  EXPECT_EQ(values.size(), kSettingsFieldCount) << "one value per settings field";
+  std::string bytes;
+  for (size_t i = 0; i < values.size() && i < kSettingsFieldCount; ++i) {
+    const bool word = kSettingsFields[i].kind == CSettingsKind::Word;
+    EXPECT_EQ(std::holds_alternative<unsigned>(values[i]), word) << kSettingsFields[i].name;
+    if (std::holds_alternative<unsigned>(values[i]))
+      bytes += Le32(std::get<unsigned>(values[i]));
+    else
+      bytes += Short(std::get<std::string>(values[i]));
+  }
+  return bytes;
 }
 
 TEST_F(Settings, ExitWritesTheNineFieldsInOrder) {
@@ -30,14 +44,19 @@ TEST_F(Settings, ExitWritesTheNineFieldsInOrder) {
     Type(*dlg, IDC_INPUT, "1+1");
     dlg->OnCommand(ID_WRITE_BUFFER2);
     dlg->OnCommand(IDC_EXIT);
-    EXPECT_EQ(ReadBytes(Dir() / "config.ini"), SettingsBytes(40, 20, "1+1", 0, 0, 0, " ", "1+1", " "));
+    EXPECT_EQ(ReadBytes(Dir() / "config.ini"), SettingsBytes({40u, 20u, "1+1", 0u, 0u, 0u, " ", "1+1", " "}));
   }
-  EXPECT_EQ(ReadBytes(Dir() / "config.ini"), SettingsBytes(40, 20, "1+1", 0, 0, 0, " ", "1+1", " "));
+  // The layout byte for byte, written out apart from the field table.
+  EXPECT_BYTES_EQ(ReadBytes(Dir() / "config.ini"),
+                  std::string("\x28\0\0\0" "\x14\0\0\0" "\x03" "1+1" "\0\0\0\0" "\0\0\0\0" "\0\0\0\0"
+                              "\x01" " " "\x03" "1+1" "\x01" " ",
+                              32));
+  EXPECT_EQ(ReadBytes(Dir() / "config.ini"), SettingsBytes({40u, 20u, "1+1", 0u, 0u, 0u, " ", "1+1", " "}));
   EXPECT_EQ(CountEntries(Dir()), 1) << "no temporary file is left";
 }
 
 TEST_F(Settings, RestartRestoresSettingsInputBuffersAndReservedWords) {
-  WriteBytes(Dir() / "config.ini", SettingsBytes(200, 150, "2*3", 7, 8, 9, "a", "bb", "ccc"));
+  WriteBytes(Dir() / "config.ini", SettingsBytes({200u, 150u, "2*3", 7u, 8u, 9u, "a", "bb", "ccc"}));
   {
     auto dlg = StartMain();
     EXPECT_EQ(dlg->m_nVisibleDigits, 200u);
@@ -53,7 +72,7 @@ TEST_F(Settings, RestartRestoresSettingsInputBuffersAndReservedWords) {
     dlg->OnCommand(IDC_EXIT);
   }
   // The reserved words go back exactly as they were read.
-  EXPECT_EQ(ReadBytes(Dir() / "config.ini"), SettingsBytes(200, 150, "2*3", 7, 8, 9, "a", "bb", "ccc"));
+  EXPECT_EQ(ReadBytes(Dir() / "config.ini"), SettingsBytes({200u, 150u, "2*3", 7u, 8u, 9u, "a", "bb", "ccc"}));
 }
 
 TEST_F(Settings, FirstStartThenExitThenRestart) {
@@ -116,6 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](CZiffrantDlg& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An Exit whose transfer is refused keeps the window open; what is typed afterwards is still
+// kept when the window later goes without another closing command.
+TEST_F(Settings, ExitThatStaysOpenLeavesTheLastSaveToTheEnd) {
+  {
+    auto dlg = StartMain();
+    Type(*dlg, IDC_INPUT, "1");
+    Type(*dlg, IDC_FRAC_DIGITS, "x");
+    dlg->OnCommand(IDC_EXIT);
+    ExpectMessages({"Please enter a positive integer."});
+    ASSERT_FALSE(dlg->IsEnded());
+    EXPECT_EQ(ReadBytes(Dir() / "config.ini").substr(8, 2), "\x01" "1");
+    Type(*dlg, IDC_INPUT, "22");
+  }
+  EXPECT_EQ(ReadBytes(Dir() / "config.ini").substr(8, 3), "\x02" "22");
+}
+
 struct InputLayoutCase {
   int length;
   std::string prefix;
@@ -145,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsInputLayout,
                                            InputLayoutCase{65534, std::string("\xFF\xFF\xFF\xFE\xFF\x00\x00", 7)}));
 
 TEST_F(Settings, ValuesOutsideTheDialogRangesAreTakenAsTheyAre) {
-  WriteBytes(Dir() / "config.ini", SettingsBytes(5000, 0, "", 0, 0, 0, " ", " ", " "));
+  WriteBytes(Dir() / "config.ini", SettingsBytes({5000u, 0u, "", 0u, 0u, 0u, " ", " ", " "}));
   auto dlg = StartMain();
   EXPECT_EQ(dlg->m_nVisibleDigits, 5000u);
   EXPECT_EQ(dlg->m_nRounding, 0u);
@@ -166,7 +201,7 @@ TEST_F(Settings, SixteenBitInputTextIsRead) {
 }
 
 TEST_F(Settings, ExtraBytesAtTheEndAreIgnored) {
-  WriteBytes(Dir() / "config.ini", SettingsBytes(30, 10, "1", 0, 0, 0, "a", "b", "c") + "garbage");
+  WriteBytes(Dir() / "config.ini", SettingsBytes({30u, 10u, "1", 0u, 0u, 0u, "a", "b", "c"}) + "garbage");
   auto dlg = StartMain();
   EXPECT_EQ(dlg->m_nVisibleDigits, 30u);
   EXPECT_EQ(dlg->m_strBuffers[3], "c");
@@ -175,7 +210,7 @@ TEST_F(Settings, ExtraBytesAtTheEndAreIgnored) {
 // A file that ends early: the past-end message with the stop icon; fields before the end keep
 // what was read, the rest their defaults; the start-up goes on and the window works.
 TEST_F(Settings, FileEndingInsideAnyFieldKeepsWhatCameBefore) {
-  const std::string full = SettingsBytes(30, 10, "12", 4, 5, 6, "a", "bb", "ccc");
+  const std::string full = SettingsBytes({30u, 10u, "12", 4u, 5u, 6u, "a", "bb", "ccc"});
   // Where each field ends in the file.
   const size_t ends[] = {4, 8, 11, 15, 19, 23, 25, 28, full.size()};
   for (size_t cut = 0; cut < full.size(); ++cut) {
