@@ -1,9 +1,6 @@
-// ziffrant: the calculator window. Starts the Qt application, installs the Qt platform and runs
-// the application object, whose InitInstance shows the main dialog.
-//
-//   ziffrant                 works in the current directory (config.ini, guide/guide.htm)
-//   ziffrant --user-folder   works in $XDG_DATA_HOME/ziffrant (~/.local/share/ziffrant), where
-//                            guide/ leads to the installed manual; the desktop entry uses it
+// ziffrant: the calculator window. Reads its options first (--help and --version answer without
+// a display), then starts the Qt application, installs the Qt platform and runs the application
+// object, whose InitInstance shows the main dialog.
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "Version.h"
 #include "platform/qt/QtPlatform.h"
 #include "ui/Ziffrant.h"
 
@@ -23,6 +21,39 @@
 #endif
 
 namespace {
+
+const char* const kUsage =
+    "Usage: ziffrant [--user-folder]\n"
+    "\n"
+    "Opens the calculator window for very long decimal numbers: up to 10000 integer and\n"
+    "10000 fraction digits, + - * / ^ with brackets, a comma as the decimal separator.\n"
+    "The window, its messages and the manual (the ? button) are in Russian.\n"
+    "Without options it works in the current folder: the settings file config.ini is kept\n"
+    "there and the manual is looked for in guide/guide.htm.\n"
+    "\n"
+    "  --user-folder  work in $XDG_DATA_HOME/ziffrant (~/.local/share/ziffrant): config.ini\n"
+    "                 is kept there and guide/ leads to the installed manual; the desktop\n"
+    "                 entry starts the program this way\n"
+    "  --help         show this text and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Calculations in a terminal or a script: ziffrant-calc(1).\n"
+    "\n"
+    "Exit status: 0 when the window was closed, 1 when it could not be shown (no display)\n"
+    "or writing this text failed, 2 for bad options.\n";
+
+const char* const kVersion =
+    "ziffrant (Ziffrant) " ZIFFRANT_VERSION_NUMBER "\n" ZIFFRANT_COPYRIGHT_LINE "\n" ZIFFRANT_LICENSE_LINE "\n";
+
+// Writes the text to standard output; a text that cannot be written (a full disk, a closed
+// pipe) ends the program with status 1 rather than passing for success.
+int PrintAndExit(const char* text) {
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "ziffrant: write error\n");
+    return 1;
+  }
+  return 0;
+}
 
 // The per-user folder: $XDG_DATA_HOME/ziffrant when that is an absolute path, else
 // $HOME/.local/share/ziffrant. Empty if neither can be found.
@@ -78,10 +109,12 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--user-folder") == 0) {
       userFolder = true;
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::printf("usage: ziffrant [--user-folder]\n"
-                  "  --user-folder  keep config.ini in $XDG_DATA_HOME/ziffrant"
-                  " (~/.local/share/ziffrant)\n");
-      return 0;
+      return PrintAndExit(kUsage);
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      return PrintAndExit(kVersion);
+    } else {
+      std::fprintf(stderr, "ziffrant: unknown option '%s'\nTry 'ziffrant --help'.\n", argv[i]);
+      return 2;
     }
   }
   const char* display = std::getenv("DISPLAY");
@@ -98,6 +131,7 @@ int main(int argc, char** argv) {
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Ziffrant"));
+  QApplication::setApplicationVersion(QStringLiteral(ZIFFRANT_VERSION_NUMBER));
   QApplication::setDesktopFileName(QStringLiteral("ziffrant"));
   CQtPlatform platform;
   return AfxWinMain(theApp);

@@ -1,19 +1,151 @@
-// The "=" command: check, evaluate bracket by bracket, format, record in the history, show the
-// result and put it on the clipboard.
+// The "=" command: check, parse and evaluate, format, record in the history, show the result
+// and put it on the clipboard. A failed operation (division by zero, capacity, memory) ends the
+// command like a refused check: one message, no history entry, the input box as it was.
+#include "calc/Calculation.h"
+
 #include <algorithm>
-#include <cstddef>
+#include <new>
 #include <string>
 
 #include "calc/CalcTexts.h"
-#include "calc/ZiffrantDlg.h"
+#include "calc/Evaluate.h"
+#include "calc/Operators.h"
+#include "number/Decimal.h"
+#include "number/LargeValue.h"
 #include "platform/core/MessageBox.h"
+
+CCalculation::CCalculation() : m_strShortResult("0") {}
+
+CCalculation::~CCalculation() = default;
+
+void CCalculation::TransferData(BOOL saveAndValidate) {
+  if (saveAndValidate) {
+    m_strInput = m_ctlInput.GetWindowText();
+  } else {
+    m_ctlInput.SetWindowText(m_strInput);
+  }
+}
+
+UINT CCalculation::EffectiveRounding() const { return std::min<UINT>(m_nRounding, LARGEVALUE_CAPACITY); }
+
+void CCalculation::Fail(const char* message) {
+  if (!m_bCalcFailed) AfxMessageBox(CString::FromUtf8(message));
+  m_bCalcFailed = true;
+}
 
 namespace {
 
-bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
+const char* MessageOf(CFailure failure) {
+  return failure == CFailure::kDivisionByZero ? CalcTexts::kDivisionByZero : NumberTexts::kOverflow;
+}
 
-// While it lives, only the first message reaches the user: a failure stops the calculation, so
-// an arithmetic routine that would report the same overflow again is not heard twice.
+}  // namespace
+
+void CCalculation::MoveProgress() {
+  // The bar is set only when its position changes: a long chain repaints it at most 100 times.
+  int lower = 0, upper = 0;
+  m_ctlProgress.GetRange(lower, upper);
+  const int position = std::clamp(m_nProgress, std::min(lower, upper), std::max(lower, upper));
+  if (position != m_ctlProgress.GetPos()) m_ctlProgress.SetPos(position);
+  m_nProgress += m_nProgressStep;
+}
+
+// A text without any binary operator as a number: signs counted, brackets and "%" dropped, a
+// second comma dropped, leading and trailing zeros gone. An over-long number is an overflow.
+CString CCalculation::CanonicalNumber(const CString& text) {
+  int minus = 0;
+  bool comma = false;
+  std::string digits;
+  std::uint64_t fraction = 0;
+  std::uint64_t length = 0;
+  for (const char c : text.Str()) {
+    if (c == '-') {
+      ++minus;
+    } else if (Operators::IsDigit(c)) {
+      digits.push_back(c);
+      ++length;
+      if (comma) ++fraction;
+    } else if (c == ',') {
+      if (!comma) ++length;
+      comma = true;
+    }
+  }
+  if (length > LARGEVALUE_LIMIT) {
+    Fail(NumberTexts::kOverflow);
+    return CString("0");
+  }
+  CDecimal value;
+  Decimal::FromDigits(digits.data(), digits.size(), fraction, value);
+  value.m_bNegative = minus % 2 == 1 && !Decimal::IsZero(value);
+  std::string result;
+  Decimal::AppendText(value, result);
+  return CString(std::move(result));
+}
+
+CString CCalculation::Evaluate(CString text) {
+  m_bCalcFailed = false;
+  return EvaluateChecked(text.Str());
+}
+
+CString CCalculation::EvaluateChecked(const std::string& text) {
+  std::vector<std::string> log;
+  CEvaluation evaluation(text, EffectiveRounding(), LARGEVALUE_LIMIT);
+  evaluation.m_onOperation = [this] { MoveProgress(); };
+  if (m_pOperateLog) evaluation.m_pLog = &log;
+  std::string result;
+  CFailure failure = CFailure::kNone;
+  try {
+    failure = evaluation.Run(result);
+  } catch (const std::bad_alloc&) {
+    if (m_pOperateLog) log.clear();
+    Fail(CalcTexts::kOutOfMemory);
+    return CString("0");
+  }
+  m_nWork = evaluation.m_nWork;
+  if (m_pOperateLog)
+    for (std::string& line : log) m_pOperateLog->push_back(CString(std::move(line)));
+  if (failure != CFailure::kNone) {
+    Fail(MessageOf(failure));
+    return CString("0");
+  }
+  m_nResultIntLen = static_cast<UINT>(evaluation.m_nIntDigits);
+  m_nResultFracLen = static_cast<UINT>(evaluation.m_nFracDigits);
+  return CString(std::move(result));
+}
+
+CString CCalculation::Operate(CString text) {
+  if (m_pOperateLog) m_pOperateLog->push_back(text);
+  // Sign, operands and operator: the first operator character after the sign ends the first
+  // operand.
+  const std::string& t = text.Str();
+  std::size_t i = 0;
+  if (i < t.size() && t[i] == '+') ++i;
+  bool negative = false;
+  if (i < t.size() && t[i] == '-') {
+    ++i;
+    negative = true;
+  }
+  std::size_t op = i;
+  while (op < t.size() && !Operators::IsOperator(t[op])) ++op;
+  const std::string a = t.substr(i, op - i);
+  const std::string b = op < t.size() ? t.substr(op + 1) : std::string();
+  const std::string empty;
+  CEvaluation evaluation(empty, EffectiveRounding(), LARGEVALUE_LIMIT);
+  evaluation.m_onOperation = [this] { MoveProgress(); };
+  std::string result;
+  const CFailure failure = evaluation.RunOperation(negative, a, op < t.size() ? t[op] : '+', b, result);
+  if (failure != CFailure::kNone) {
+    Fail(MessageOf(failure));
+    return CString("0");
+  }
+  m_nResultIntLen = static_cast<UINT>(evaluation.m_nIntDigits);
+  m_nResultFracLen = static_cast<UINT>(evaluation.m_nFracDigits);
+  return CString(std::move(result));
+}
+
+namespace {
+
+// While it lives, only the first message reaches the user: a failure stops the calculation.
 class CFirstMessageOnly {
 public:
   CFirstMessageOnly() {
@@ -37,150 +169,88 @@ private:
   bool m_bShown = false;
 };
 
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
 }  // namespace
 
-// A text without any binary operator as a number: signs counted, brackets and "%" dropped, a
-// second comma dropped, leading and trailing zeros gone. An over-long number is an overflow.
-CString CZiffrantDlg::CanonicalNumber(const CString& text) {
-  int minus = 0;
-  bool comma = false;
-  CString magnitude;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const char c = text[i];
-    if (c == '-') {
-      ++minus;
-    } else if (c >= '0' && c <= '9') {
-      magnitude += c;
-    } else if (c == ',') {
-      if (!comma) magnitude += c;
-      comma = true;
-    }
-  }
-  const unsigned overflows = LargeValue::OverflowCount();
-  LargeValue value;
-  value.Parse(magnitude);
-  if (LargeValue::OverflowCount() != overflows) {
-    m_bCalcFailed = true;
-    return CString("0");
-  }
-  CString result = value.ToString();
-  if (minus % 2 == 1 && result != "0") result = CString("-") + result;
-  return result;
-}
-
-void CZiffrantDlg::OnCalculate() {
+void CCalculation::OnCalculate() {
   m_bCalcSucceeded = false;
   m_bSyntaxError = false;
   m_nErrorSelStart = m_nErrorSelEnd = -1;
-  UpdateData(TRUE);
-  m_strInput.Trim();
-  if (m_strInput.IsEmpty()) {
-    m_ctlInput.SetFocus();
-    return;
-  }
-  if (!CheckSyntax()) {
-    m_bSyntaxError = true;
-    return;
-  }
-
-  const CString checked = m_strInput;
-  const int historyLength = m_strHistory.GetLength();
+  m_bCalcFailed = false;
+  const std::size_t historyLength = m_strHistory.Str().size();
   const UINT intLenBefore = m_nResultIntLen;
   const UINT fracLenBefore = m_nResultFracLen;
-  m_strHistory += m_strInput + " =" + "\r\n";
-
-  UINT count = 0;
-  for (int i = 1; i < m_strInput.GetLength(); ++i)
-    if (IsOperator(m_strInput[i]) && m_strInput[i - 1] != '(') ++count;
-  m_nOperations = count + 1;
-  m_nProgressStep = count == 0 ? 0 : static_cast<int>(100.0 / count);
-  m_nProgress = m_nProgressStep;
-  m_bCalcFailed = false;
-  m_nPendingPlus = -1;
-  m_nSplicePos = -1;
-  m_termStarts.clear();
-  m_strHeld.clear();
-  m_nHeldLevel = 0;
-  m_nRewriteWork = 0;
-  m_nRewriteMoved = 0;
-
-  {
-    CFirstMessageOnly oneMessage;
-    if (count == 0) {
-      m_strInput = CanonicalNumber(m_strInput);
-    } else {
-      // No "(" stands right of scanFrom: brackets are taken from the right, and the rewriting
-      // inserts its own only a few places right of the last splice.
-      int scanFrom = m_strInput.GetLength() - 1;
-      // Most of the text right of the last splice waits aside (HoldAside); it comes back as far
-      // as the next pass needs: up to the ")" that closes the bracket taken and a few beyond.
-      while (m_nOperations > 1 && !m_bCalcFailed) {
-        int open = std::min(scanFrom, m_strInput.GetLength() - 1);
-        while (open >= 0 && m_strInput[open] != '(') --open;
-        if (open >= 0) {
-          ++m_nOperations;
-          int close = m_strInput.Find(')', open);
-          while (close < 0 && !m_strHeld.empty()) {
-            const int from = m_strInput.GetLength();
-            BringBack(64);
-            close = m_strInput.Find(')', from);
-          }
-          if (m_strInput.GetLength() < close + 8) BringBack(static_cast<size_t>(close + 8 - m_strInput.GetLength()));
-          const CString inner = m_strInput.Mid(open + 1, close - open - 1);
-          m_strInput.Delete(open, close - open + 1);
-          CString value = Evaluate(inner);
-          if (m_bCalcFailed) break;
-          if (!value.IsEmpty() && value[0] == '-') {
-            if (value == "-0") {
-              value = "0";  // a zero carries no sign into the expression
-            } else if (open < m_strInput.GetLength() && m_strInput[open] == '^') {
-              value.SetAt(0, '~');  // a negative base stays one operand of its power
-            }
-          }
-          m_strInput.Insert(open, value.GetString());
-          TermStartsAfterSplice(open, value.GetLength() - (close - open + 1));
-          m_nSplicePos = open;
-          RewriteAfterSplice();
-          scanFrom = open + 8;
-          const int keep = open + 16;
-          if (m_strInput.GetLength() > keep + 64) HoldAside(static_cast<size_t>(keep));
-        } else {
-          BringBack(m_strHeld.size());
-          m_strInput = Evaluate(m_strInput);
-          // Every further pass would find one plain number and leave it.
-          m_nOperations = 2;
-        }
-        --m_nOperations;
-      }
-      BringBack(m_strHeld.size());
-      m_termStarts.clear();
-      if (!m_strInput.IsEmpty() && m_strInput[0] == '+') m_strInput.Delete(0);
+  CString shortBefore;
+  // The checked text's length once the history holds it, and whether m_strInput was replaced.
+  std::size_t checkedLength = 0;
+  bool replaced = false;
+  try {
+    shortBefore = m_strShortResult;
+    TransferData(TRUE);
+    m_nTypedLead = 0;
+    while (m_nTypedLead < m_strInput.GetLength() && IsWhite(m_strInput[m_nTypedLead])) ++m_nTypedLead;
+    m_strInput.Trim();
+    if (m_strInput.IsEmpty()) {
+      m_ctlInput.SetFocus();
+      return;
     }
+    {
+      CFirstMessageOnly oneMessage;
+      if (!CheckSyntax()) {
+        m_bSyntaxError = true;
+        return;
+      }
+      m_strHistory += m_strInput + " =" + "\r\n";
+      checkedLength = m_strInput.Str().size();
+
+      UINT count = 0;
+      const std::string& s = m_strInput.Str();
+      for (std::size_t i = 1; i < s.size(); ++i)
+        if (Operators::IsOperator(s[i]) && s[i - 1] != '(') ++count;
+      m_nOperations = count + 1;
+      m_nProgressStep = count == 0 ? 0 : static_cast<int>(100.0 / count);
+      m_nProgress = m_nProgressStep;
+      // m_strInput keeps the checked text until the result is complete.
+      const CString result = count == 0 ? CanonicalNumber(m_strInput) : EvaluateChecked(m_strInput.Str());
+      if (!m_bCalcFailed) {
+        m_strShortResult = FormatShortResult(result, CalcLimits::kShortFormDigits);
+        CString full = FormatFullResult(result, m_nVisibleDigits);
+        m_strHistory += full + "\r\n\r\n";
+        m_strInput = std::move(full);
+        replaced = true;
+      }
+    }
+    if (!m_bCalcFailed) {
+      m_nOperations = 0;
+      m_ctlProgress.SetPos(0);
+      m_bCalcSucceeded = true;
+      try {
+        TransferData(FALSE);
+        m_ctlInput.SetSel(0, m_strInput.GetLength(), FALSE);
+        m_ctlInput.Copy();
+        m_ctlInput.SetSel(0, 0, FALSE);
+        m_ctlInput.SetFocus();
+      } catch (const std::bad_alloc&) {
+        // The result stands (history entry made); showing it or copying it ran out of memory.
+        AfxMessageBox(CString::FromUtf8(CalcTexts::kOutOfMemory));
+      }
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    // Memory ran out somewhere in the calculation: it ends as a failed operation does.
+    Fail(CalcTexts::kOutOfMemory);
   }
 
-  if (m_bCalcFailed) {
-    // As after a refused check: no history entry, the input box and displays as they were.
-    m_strHistory = m_strHistory.Left(historyLength);
-    m_strInput = checked;
-    m_nResultIntLen = intLenBefore;
-    m_nResultFracLen = fracLenBefore;
-    m_nOperations = 0;
-    m_nProgress = 0;
-    m_ctlProgress.SetPos(0);
-    m_ctlInput.SetFocus();
-    m_bCalcFailed = false;
-    return;
-  }
-
-  m_strShortResult = FormatShortResult(m_strInput, 12);
-  m_strInput = FormatFullResult(m_strInput, m_nVisibleDigits);
-  m_strHistory += m_strInput + "\r\n\r\n";
-  UpdateData(FALSE);
-  m_ctlInput.SetSel(0, m_strInput.GetLength(), FALSE);
-  m_ctlInput.Copy();
-  m_ctlInput.SetSel(0, 0, FALSE);
-  m_ctlInput.SetFocus();
+  // As after a refused check: no history entry, the input box and displays as they were.
+  if (replaced) m_strInput.Str().assign(m_strHistory.Str(), historyLength, checkedLength);
+  m_strHistory.Str().resize(std::min(historyLength, m_strHistory.Str().size()));
+  m_strShortResult = shortBefore;
+  m_nResultIntLen = intLenBefore;
+  m_nResultFracLen = fracLenBefore;
   m_nOperations = 0;
+  m_nProgress = 0;
   m_ctlProgress.SetPos(0);
-  m_bCalcSucceeded = true;
+  m_ctlInput.SetFocus();
+  m_bCalcFailed = false;
 }

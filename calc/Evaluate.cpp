@@ -1,202 +1,511 @@
-// The evaluation order of a text without brackets: powers from the right, then products and
-// quotients from the left, then sums and differences from the left. Each operation is cut out
-// and handed to Operate; its value takes the operation's place.
-//
-// The text is taken apart once into its numbers and operators and each phase is one sweep over
-// them, so the cost grows with the number of operations, while Operate receives exactly the
-// texts, in exactly the order, that cutting the operations out of the text one at a time gives.
-#include <utility>
-#include <vector>
+// The evaluation of a parsed expression on exact values (see Evaluate.h).
+#include "calc/Evaluate.h"
 
-#include "calc/ZiffrantDlg.h"
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+#include "calc/Operators.h"
+
+using Operators::CLevel;
+using Operators::LevelOf;
+using Parse::CKind;
+using Parse::CSlot;
 
 namespace {
 
-bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
+constexpr std::uint32_t kOne = 0;  // the value 1, always in the pool
 
-// A number of the text. marked: a negative value that is the base of the "^" after it
-// (written "~" in the working text), so the power's sign follows the exponent's parity.
-struct COperand {
-  CString text;
-  bool marked = false;
-};
-
-// Whether the integer part of an exponent text is odd.
-bool IsOddExponent(const CString& exponent) {
-  char last = '0';
-  for (int i = 0; i < exponent.GetLength() && exponent[i] != ','; ++i)
-    if (exponent[i] >= '0' && exponent[i] <= '9') last = exponent[i];
-  return (last - '0') % 2 == 1;
-}
-
-// Splits an operation's result into sign and magnitude. A zero keeps no sign.
-bool SplitSign(CString& value) {
-  if (value.IsEmpty() || value[0] != '-') return false;
-  value.Delete(0);
-  return true;
-}
+// "+" or "-" between operands: the start of a term.
+constexpr bool IsSum(char op) { return op != 0 && LevelOf(op) == CLevel::kSum; }
 
 }  // namespace
 
-CString CZiffrantDlg::Evaluate(CString text) {
-  const int length = text.GetLength();
-  bool plain = true;
-  for (int i = 1; i + 1 < length; ++i) {
-    if (IsOperator(text[i])) {
-      plain = false;
+CEvaluation::CEvaluation(const std::string& text, std::uint64_t rounding, std::uint64_t limit)
+    : m_text(text), m_nRounding(rounding), m_nLimit(limit) {
+  CDecimal one;
+  Decimal::SetOne(one);
+  m_values.push_back(std::move(one));
+}
+
+CEvaluation::COperand CEvaluation::Resolve(CRef ref, CDecimal& scratch) {
+  if (ref.kind == CKind::kValue) {
+    const CDecimal& v = m_values[ref.ref];
+    // The exact length of a value's text is needed only near the limit.
+    const std::uint64_t bound = v.m_limbs.size() * DigitKernels::kLimbDigits + v.m_nScale + 1;
+    return {&v, bound <= m_nLimit ? bound : Decimal::TextLength(v), false, 0, 0};
+  }
+  const std::size_t first = ref.ref;
+  const std::size_t end = Parse::NumberEnd(m_text, first);
+  Decimal::CNumberText t;
+  Decimal::FromNumberText(m_text.data() + first, end - first, scratch, t);
+  const std::uint64_t length = t.digits + (t.comma ? 1 : 0);
+  return {&scratch, length, length == 0, first, end};
+}
+
+bool CEvaluation::IsZeroText(CRef ref) {
+  if (ref.kind == CKind::kValue) return Decimal::IsZero(m_values[ref.ref]);
+  // The number is the single character "0".
+  const std::size_t next = ref.ref + 1;
+  return m_text[ref.ref] == '0' && (next == m_text.size() || Operators::IsOperator(m_text[next]) || m_text[next] == ')');
+}
+
+std::uint32_t CEvaluation::Store(CDecimal& value) {
+  if (!m_free.empty()) {
+    const std::uint32_t index = m_free.back();
+    m_free.pop_back();
+    std::swap(m_values[index], value);
+    return index;
+  }
+  m_values.push_back(std::move(value));
+  value = CDecimal();
+  return static_cast<std::uint32_t>(m_values.size() - 1);
+}
+
+void CEvaluation::Release(CRef ref) {
+  if (ref.kind == CKind::kValue && ref.ref != kOne) m_free.push_back(ref.ref);
+}
+
+void CEvaluation::Log(bool negative, const COperand& a, char op, const COperand& b) {
+  std::string text = negative ? "-" : "";
+  auto append = [&](const COperand& x) {
+    if (x.end > x.first) {
+      text.append(m_text, x.first, x.end - x.first);
+    } else {
+      Decimal::AppendText(*x.value, text);
+    }
+  };
+  append(a);
+  text.push_back(op);
+  append(b);
+  m_pLog->push_back(std::move(text));
+}
+
+bool CEvaluation::Compute(bool negative, const COperand& a, char op, const COperand& b, CDecimal& out) {
+  // An operand text longer than the limit is refused before anything is computed.
+  if (a.textLength > m_nLimit || b.textLength > m_nLimit) {
+    m_failure = CFailure::kOverflow;
+    return false;
+  }
+  // |a| against |b| as the digit registers compare them: an empty text is below every other.
+  auto compare = [](const COperand& x, const COperand& y) {
+    const int c = Decimal::CompareMagnitudes(*x.value, *y.value);
+    if (c != 0 || x.empty == y.empty) return c;
+    return x.empty ? -1 : 1;
+  };
+  // The integer digits a product counts ("0" one, an empty text none).
+  auto integerDigits = [](const COperand& x) { return x.empty ? 0 : Decimal::IntegerDigits(*x.value); };
+  bool resultNegative = negative;
+  switch (op) {
+    case '+':
+      if (!negative) {
+        Decimal::Add(*a.value, *b.value, out);
+      } else if (compare(b, a) < 0) {  // -a + b = -(a - b)
+        Decimal::Subtract(*a.value, *b.value, out);
+      } else {
+        Decimal::Subtract(*b.value, *a.value, out);
+        resultNegative = false;
+      }
       break;
-    }
+    case '-':
+      if (negative) {  // -a - b = -(a + b), negative even when zero
+        Decimal::Add(*a.value, *b.value, out);
+      } else if (compare(a, b) < 0) {
+        Decimal::Subtract(*b.value, *a.value, out);
+        resultNegative = true;
+      } else {
+        Decimal::Subtract(*a.value, *b.value, out);
+      }
+      break;
+    case '*':
+      // The capacity counts integer digits: the fraction is rounded anyway.
+      if (integerDigits(a) + integerDigits(b) > m_nLimit) {
+        m_failure = CFailure::kOverflow;
+        return false;
+      }
+      Decimal::Multiply(*a.value, *b.value, out);
+      break;
+    case '/':
+      if (Decimal::IsZero(*b.value)) {
+        m_failure = CFailure::kDivisionByZero;
+        return false;
+      }
+      Decimal::Quotient(*a.value, *b.value, m_nRounding, out);
+      if (Decimal::IntegerDigits(out) > m_nLimit) {
+        m_failure = CFailure::kOverflow;
+        return false;
+      }
+      break;
+    default:
+      assert(op == '^');
+      if (!Decimal::Power(*a.value, *b.value, m_nRounding, m_nLimit, out)) {
+        m_failure = CFailure::kOverflow;
+        return false;
+      }
+      break;
   }
-  if (plain) {
-    // A marked base standing alone is just a negative number.
-    if (length > 0 && text[0] == '~') text.SetAt(0, '-');
-    return text;
-  }
+  Decimal::Round(out, m_nRounding);
+  out.m_bNegative = resultNegative;
+  return true;
+}
 
-  char sign = 0;  // the sign at position 0: 0, '+' or '-'
-  int pos = 0;
-  if (text[0] == '+' || text[0] == '-') {
-    sign = text[0];
-    pos = 1;
-  }
-  std::vector<COperand> nums;
-  std::vector<char> ops;
-  nums.reserve(static_cast<size_t>(length / 2 + 1));
-  ops.reserve(static_cast<size_t>(length / 2 + 1));
-  auto addNumber = [&](int first, int end) {
-    COperand operand;
-    if (first < end && text[first] == '~') {
-      operand.marked = true;
-      ++first;
-    }
-    operand.text = text.Mid(first, end - first);
-    nums.push_back(std::move(operand));
+bool CEvaluation::Operate(bool negative, CRef a, char op, CRef b, CRef& out) {
+  const COperand x = Resolve(a, m_scratchA);
+  const COperand y = Resolve(b, m_scratchB);
+  if (m_pLog) Log(negative, x, op, y);
+  if (!Compute(negative, x, op, y, m_result)) return false;
+  ++m_nOperations;
+  Release(a);
+  Release(b);
+  // The pool takes the result; m_result keeps a released value's digits for the next one.
+  out = {CKind::kValue, Store(m_result)};
+  if (m_onOperation) m_onOperation();
+  return true;
+}
+
+CFailure CEvaluation::RunOperation(bool negative, const std::string& a, char op, const std::string& b,
+                                   std::string& result) {
+  auto operand = [](const std::string& text, CDecimal& value) {
+    Decimal::CNumberText t;
+    Decimal::FromNumberText(text.data(), text.size(), value, t);
+    const std::uint64_t length = t.digits + (t.comma ? 1 : 0);
+    return COperand{&value, length, length == 0, 0, 0};
   };
-  {
-    int first = pos;
-    for (int i = pos; i < length; ++i) {
-      if (!IsOperator(text[i])) continue;
-      addNumber(first, i);
-      ops.push_back(text[i]);
-      first = i + 1;
-    }
-    addNumber(first, length);
-  }
-  // Index of the nearest "+" or "-" operator left of each operator (-1: none).
-  std::vector<int> prevSign(ops.size(), -1);
-  for (size_t j = 1; j < ops.size(); ++j)
-    prevSign[j] = (ops[j - 1] == '+' || ops[j - 1] == '-') ? static_cast<int>(j - 1) : prevSign[j - 1];
+  const COperand x = operand(a, m_scratchA);
+  const COperand y = operand(b, m_scratchB);
+  CDecimal value;
+  if (!Compute(negative, x, op, y, value)) return m_failure;
+  m_nIntDigits = Decimal::IntegerDigits(value);
+  m_nFracDigits = value.m_nScale;
+  ++m_nOperations;
+  if (m_onOperation) m_onOperation();
+  result.clear();
+  Decimal::AppendText(value, result);
+  return CFailure::kNone;
+}
 
-  auto failed = [this]() {
-    if (!m_bCalcFailed) return false;
-    m_lvOperand1.Clear();
-    m_lvOperand2.Clear();
-    m_lvResult.Clear();
+bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
+  CSlot* s = m_program.SlotsOf(group);
+  const std::size_t n = m_program.groups[group].count;
+  m_nWork += n;
+  bool lead = m_program.groups[group].negative;
+  // The sign of a negative value that is neither a base nor an exponent goes to its term.
+  for (std::size_t j = 0, term = 0; j < n; ++j) {
+    if (j > 0 && IsSum(s[j].op)) term = j;
+    if ((s[j].flags & Parse::kNegative) == 0) continue;
+    if (term == 0) {
+      lead = !lead;
+    } else {
+      s[term].op = s[term].op == '+' ? '-' : '+';
+    }
+  }
+  if (n == 1) {
+    result.ref = {s[0].kind, s[0].ref};
+    result.negative = lead;
     return true;
+  }
+  // The operations run on the slots in place: a slot's value is replaced by the value of the
+  // operation it is the first operand of, and its second operand is marked gone.
+  bool sign = lead;  // the sign in front of the group's first operand
+  auto refOf = [s](std::size_t j) { return CRef{s[j].kind, s[j].ref}; };
+  auto setValue = [s](std::size_t j, CRef v) {
+    s[j].kind = v.kind;
+    s[j].ref = v.ref;
   };
-  auto dropLeadingPlus = [&sign]() {
-    if (sign == '+') sign = 0;
+  // Takes the sign off a computed value; returns whether it was negative.
+  auto takeSign = [this](CRef v) {
+    CDecimal& d = m_values[v.ref];
+    const bool negative = d.m_bNegative;
+    d.m_bNegative = false;
+    return negative;
   };
 
-  // Powers, from the right. A power's value replaces its base; the exponent and the "^" go.
-  std::vector<bool> gone(ops.size(), false);
-  for (size_t k = ops.size(); k-- > 0;) {
-    if (ops[k] != '^') continue;
-    COperand& base = nums[k];
-    const bool withSign = k == 0 && sign != 0;
-    CString operation;
-    if (base.marked) {
-      const bool negative = (withSign && sign == '-') != IsOddExponent(nums[k + 1].text);
-      operation = negative ? CString("-") : (withSign && sign == '+' ? CString("+") : CString());
-    } else if (withSign) {
-      operation = CString(sign);
+  // Powers, from the right: slot j - 1 is the base, slot j the exponent.
+  std::vector<std::uint32_t> termStarts;
+  for (std::size_t j = n; j-- > 1;) {
+    if (LevelOf(s[j].op) != CLevel::kPower) continue;
+    const std::size_t base = j - 1;
+    // The group's sign goes into a power of its first operand.
+    const bool withSign = base == 0 && sign;
+    bool negative = withSign;
+    if ((s[base].flags & Parse::kMarked) != 0) {
+      // A negative base: the power's sign follows the parity of the exponent.
+      const COperand exponent = Resolve(refOf(j), m_scratchB);
+      negative = negative != Decimal::IsIntegerPartOdd(*exponent.value);
     }
-    operation += base.text + "^" + nums[k + 1].text;
-    if (withSign) sign = 0;
-    CString value = Operate(operation);
-    if (failed()) return CString("0");
-    base.marked = false;
-    gone[k] = true;
-    const bool negative = SplitSign(value);
-    base.text = value;
-    dropLeadingPlus();
-    if (!negative) continue;
-    if (k == 0) {
-      sign = '-';
+    if (withSign) sign = false;
+    CRef value;
+    if (!Operate(negative, refOf(base), '^', refOf(j), value)) return false;
+    s[base].flags &= static_cast<std::uint8_t>(~Parse::kMarked);
+    s[j].flags |= Parse::kGone;
+    setValue(base, value);
+    if (!takeSign(value)) continue;
+    if (base == 0) {
+      sign = true;
       continue;
     }
-    // A negative power standing after an operator (its base was a marked negative number).
-    if (value == "0") continue;  // a zero carries no sign into the expression
-    char& before = ops[k - 1];
-    if (before == '+') {
-      before = '-';
-    } else if (before == '-') {
-      before = '+';
-    } else if (before == '*' || before == '/') {
+    if (Decimal::IsZero(m_values[value.ref])) continue;  // a zero carries no sign into the expression
+    char& before = s[base].op;
+    if (IsSum(before)) {
+      before = before == '+' ? '-' : '+';
+    } else if (LevelOf(before) == CLevel::kProduct) {
       // The sign of a factor goes to the start of its term.
-      const int j = prevSign[k - 1];
-      if (j >= 0) {
-        ops[static_cast<size_t>(j)] = ops[static_cast<size_t>(j)] == '+' ? '-' : '+';
+      if (termStarts.empty()) {
+        // Each slot's term start, found once per group when first needed.
+        termStarts.resize(n);
+        for (std::size_t i = 1; i < n; ++i)
+          termStarts[i] = IsSum(s[i].op) ? static_cast<std::uint32_t>(i) : termStarts[i - 1];
+      }
+      const std::size_t t = termStarts[base];
+      if (t > 0) {
+        s[t].op = s[t].op == '+' ? '-' : '+';
       } else {
-        sign = sign == '-' ? 0 : '-';
+        sign = !sign;
       }
     } else {
       // A negative exponent: the base becomes its reciprocal and the exponent its magnitude.
-      COperand& lower = nums[k - 1];
-      CString reciprocal = Operate(CString("1/") + lower.text);
-      if (failed()) return CString("0");
-      lower.text = reciprocal;
-      dropLeadingPlus();
+      CRef reciprocal;
+      if (!Operate(false, {CKind::kValue, kOne}, '/', refOf(base - 1), reciprocal)) return false;
+      takeSign(reciprocal);
+      setValue(base - 1, reciprocal);
     }
   }
-  // Compact: drop the consumed exponents and "^".
-  std::vector<COperand> terms;
-  std::vector<char> termOps;
-  terms.push_back(nums[0]);
-  for (size_t k = 0; k < ops.size(); ++k) {
-    if (gone[k]) continue;
-    termOps.push_back(ops[k]);
-    terms.push_back(nums[k + 1]);
-  }
 
-  // Products and quotients, from the left; only the first operand of the text carries the sign.
-  std::vector<COperand> addends;
-  std::vector<char> addOps;
-  COperand current = terms[0];
+  // Products and quotients, from the left; only the first operand of the group has the sign.
+  std::size_t current = 0;
   bool first = true;
-  for (size_t k = 0; k < termOps.size(); ++k) {
-    const char op = termOps[k];
-    if (op == '*' || op == '/') {
-      CString operation = (first && sign) ? CString(sign) : CString();
-      operation += current.text + op + terms[k + 1].text;
-      if (first) sign = 0;
-      CString value = Operate(operation);
-      if (failed()) return CString("0");
-      if (SplitSign(value)) sign = '-';
-      current.text = value;
-      dropLeadingPlus();
-    } else {
-      addends.push_back(current);
-      addOps.push_back(op);
-      current = terms[k + 1];
+  for (std::size_t j = 1; j < n; ++j) {
+    if ((s[j].flags & Parse::kGone) != 0) continue;
+    const char op = s[j].op;
+    if (LevelOf(op) != CLevel::kProduct) {
+      current = j;
       first = false;
+      continue;
+    }
+    const bool negative = first && sign;
+    if (first) sign = false;
+    CRef value;
+    if (!Operate(negative, refOf(current), op, refOf(j), value)) return false;
+    if (takeSign(value)) sign = true;
+    setValue(current, value);
+    s[j].flags |= Parse::kGone;
+  }
+
+  // Sums and differences, from the left. While the running value and the next operand are
+  // short, the sum is kept as a 128-bit magnitude (the same values, signs and texts).
+  CRef sum = refOf(0);
+  CShort running;
+  bool isShort = false;
+  for (std::size_t j = 1; j < n; ++j) {
+    if ((s[j].flags & Parse::kGone) != 0) continue;
+    CShort next;
+    if (!isShort) isShort = ToShort(sum, running);
+    if (isShort && ToShort(refOf(j), next) && ShortSum(sign, running, s[j].op, next)) continue;
+    if (isShort) {
+      sum = FromShort(running);
+      isShort = false;
+    }
+    CRef value;
+    if (!Operate(sign, sum, s[j].op, refOf(j), value)) return false;
+    sign = takeSign(value);
+    sum = value;
+  }
+  if (isShort) sum = FromShort(running);
+  result.ref = sum;
+  result.negative = sign;
+  return true;
+}
+
+namespace {
+
+// Powers of ten up to 10^38 (below 2^128).
+__extension__ typedef unsigned __int128 CWideDigits;
+struct CWidePowers {
+  CWideDigits p[39];
+  constexpr CWidePowers() : p() {
+    p[0] = 1;
+    for (int i = 1; i < 39; ++i) p[i] = p[i - 1] * 10;
+  }
+};
+constexpr CWidePowers kPow10;
+constexpr unsigned kShortDigits = 36;
+
+}  // namespace
+
+bool CEvaluation::ToShort(CRef ref, CShort& out) {
+  if (ref.kind == CKind::kValue) {
+    const CDecimal& v = m_values[ref.ref];
+    if (v.m_limbs.size() > 4 || v.m_nScale > m_nRounding || v.m_nScale > kShortDigits) return false;
+    out.magnitude = 0;
+    for (std::size_t i = v.m_limbs.size(); i-- > 0;) out.magnitude = out.magnitude * DigitKernels::kLimbBase + v.m_limbs[i];
+    out.scale = static_cast<unsigned>(v.m_nScale);
+    out.ref = ref;
+    return true;
+  }
+  // A number of at most 36 digits with no more fraction digits than the rounding keeps.
+  const char* p = m_text.data() + ref.ref;
+  const char* end = m_text.data() + m_text.size();
+  // The digits in two halves of at most 18, each in 64 bits.
+  std::uint64_t high = 0, low = 0;
+  unsigned digits = 0, fraction = 0;
+  bool comma = false;
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (Operators::IsDigit(c)) {
+      if (++digits > kShortDigits) return false;
+      if (digits == 19) {
+        high = low;
+        low = 0;
+      }
+      low = low * 10 + static_cast<unsigned>(c - '0');
+      if (comma) ++fraction;
+    } else if (c == ',') {
+      comma = true;
+    } else if (Operators::IsOperator(c) || c == ')') {
+      break;
     }
   }
-  addends.push_back(current);
-
-  // Sums and differences, from the left.
-  current = addends[0];
-  for (size_t k = 0; k < addOps.size(); ++k) {
-    CString operation = sign ? CString(sign) : CString();
-    operation += current.text + addOps[k] + addends[k + 1].text;
-    CString value = Operate(operation);
-    if (failed()) return CString("0");
-    sign = SplitSign(value) ? '-' : 0;
-    current.text = value;
+  // An empty text is compared as less than every other: the general path handles it.
+  if (digits == 0 || fraction > m_nRounding) return false;
+  CWide magnitude = digits > 18 ? static_cast<CWide>(high) * kPow10.p[digits - 18] + low : low;
+  // The canonical form: no zero fraction digit at the end.
+  while (fraction > 0 && magnitude % 10 == 0) {
+    magnitude /= 10;
+    --fraction;
   }
+  out.magnitude = magnitude;
+  out.scale = fraction;
+  out.ref = ref;
+  return true;
+}
 
-  m_lvOperand1.Clear();
-  m_lvOperand2.Clear();
-  m_lvResult.Clear();
-  return sign ? CString(sign) + current.text : current.text;
+bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& next) {
+  const unsigned scale = std::max(running.scale, next.scale);
+  // Both on the common scale below 10^37, so that their sum stays below 2^128.
+  const unsigned shiftA = scale - running.scale, shiftB = scale - next.scale;
+  if (running.magnitude >= kPow10.p[37 - shiftA] || next.magnitude >= kPow10.p[37 - shiftB]) return false;
+  const CWide a = running.magnitude * kPow10.p[shiftA];
+  const CWide b = next.magnitude * kPow10.p[shiftB];
+  // The signed operation's table: -a + b = b - a, -a - b = -(a + b) (negative even when zero).
+  CWide magnitude;
+  bool negative;
+  if ((op == '+') != sign) {
+    magnitude = a + b;
+    negative = sign;
+  } else {
+    const CWide first = sign ? b : a;
+    const CWide second = sign ? a : b;
+    negative = first < second;
+    magnitude = negative ? second - first : first - second;
+  }
+  unsigned resultScale = scale;
+  while (resultScale > 0 && magnitude % 10 == 0) {
+    magnitude /= 10;
+    --resultScale;
+  }
+  if (magnitude >= kPow10.p[kShortDigits]) return false;
+  if (m_pLog) {
+    // The operation's text, as the general path writes it.
+    CDecimal x = ShortValue(running), y = ShortValue(next);
+    COperand left{&x, 0, false, 0, 0}, right{&y, 0, false, 0, 0};
+    for (auto [operand, ref] : {std::pair{&left, running.ref}, std::pair{&right, next.ref}}) {
+      if (ref.kind != CKind::kNumber) continue;
+      operand->first = ref.ref;
+      operand->end = Parse::NumberEnd(m_text, ref.ref);
+    }
+    Log(sign, left, op, right);
+  }
+  Release(running.ref);
+  Release(next.ref);
+  running.ref = {CKind::kValue, kOne};  // no value of the pool holds it any more
+  running.magnitude = magnitude;
+  running.scale = resultScale;
+  sign = negative;
+  ++m_nOperations;
+  if (m_onOperation) m_onOperation();
+  return true;
+}
+
+CDecimal CEvaluation::ShortValue(const CShort& v) {
+  CDecimal d;
+  for (CWide m = v.magnitude; m != 0; m /= DigitKernels::kLimbBase)
+    d.m_limbs.push_back(static_cast<DigitKernels::Limb>(m % DigitKernels::kLimbBase));
+  d.m_nScale = v.magnitude == 0 ? 0 : v.scale;
+  return d;
+}
+
+CEvaluation::CRef CEvaluation::FromShort(const CShort& v) {
+  if (v.ref.kind == CKind::kValue && v.ref.ref != kOne) {
+    // Still the pool's value it was read from.
+    return v.ref;
+  }
+  if (v.ref.kind == CKind::kNumber) return v.ref;
+  m_result = ShortValue(v);
+  return {CKind::kValue, Store(m_result)};
+}
+
+bool CEvaluation::TakeReciprocal(std::uint32_t parent, std::uint32_t slot, CResult base) {
+  CRef reciprocal;
+  if (!Operate(base.negative, {CKind::kValue, kOne}, '/', base.ref, reciprocal)) return false;
+  CDecimal& v = m_values[reciprocal.ref];
+  // The reciprocal stands before the "^": a negative one is a negative base.
+  const bool negative = v.m_bNegative && !Decimal::IsZero(v);
+  v.m_bNegative = false;
+  CSlot& s = m_program.SlotsOf(parent)[slot];
+  s.kind = CKind::kValue;
+  s.ref = reciprocal.ref;
+  s.flags = negative ? Parse::kMarked : 0;
+  return true;
+}
+
+bool CEvaluation::Splice(std::uint32_t group, CResult value) {
+  const Parse::CGroup& g = m_program.groups[group];
+  CSlot* s = m_program.SlotsOf(g.parent);
+  const std::size_t n = m_program.groups[g.parent].count;
+  const std::size_t j = g.slotInParent;
+  // A value that reads "-0" carries no sign.
+  if (value.negative && IsZeroText(value.ref)) value.negative = false;
+  if ((s[j].flags & Parse::kReciprocal) != 0) return TakeReciprocal(g.parent, static_cast<std::uint32_t>(j), value);
+  s[j].kind = value.ref.kind;
+  s[j].ref = value.ref.ref;
+  if (!value.negative) return true;
+  if (j + 1 < n && s[j + 1].op == '^') {
+    s[j].flags |= Parse::kMarked;
+  } else if (j > 0 && s[j].op == '^') {
+    // A negative exponent: the base (the number or the bracket in front of the "^") becomes
+    // its reciprocal as soon as its value is known; the exponent is the magnitude.
+    CSlot& base = s[j - 1];
+    base.flags |= Parse::kReciprocal;
+    if (base.kind == CKind::kNumber)
+      return TakeReciprocal(g.parent, static_cast<std::uint32_t>(j - 1), CResult{{CKind::kNumber, base.ref}, false});
+  } else {
+    s[j].flags |= Parse::kNegative;
+  }
+  return true;
+}
+
+CFailure CEvaluation::Run(std::string& result) {
+  Parse::ParseExpression(m_text, m_program);
+  m_nWork += m_text.size();
+  const std::uint32_t groups = static_cast<std::uint32_t>(m_program.groups.size());
+  for (std::uint32_t g = groups; g-- > 1;) {
+    CResult value;
+    if (!EvaluateGroup(g, value) || !Splice(g, value)) return m_failure;
+  }
+  CResult value;
+  if (!EvaluateGroup(0, value)) return m_failure;
+  result.clear();
+  if (value.ref.kind == CKind::kValue) {
+    CDecimal& v = m_values[value.ref.ref];
+    // The digit counts of the last operation: its value is the final one, or the final one is
+    // that value in brackets.
+    m_nIntDigits = Decimal::IntegerDigits(v);
+    m_nFracDigits = v.m_nScale;
+    v.m_bNegative = value.negative;
+    Decimal::AppendText(v, result);
+  } else {
+    if (value.negative) result.push_back('-');
+    result.append(m_text, value.ref.ref, Parse::NumberEnd(m_text, value.ref.ref) - value.ref.ref);
+  }
+  return CFailure::kNone;
 }

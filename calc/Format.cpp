@@ -1,9 +1,10 @@
-// Result formatting: a result text shortened to a digit count, the digits left out written as a
-// power of ten. The digits kept are copied, never rounded.
+// The formatting: a result text shortened to a digit count, the digits left out written as a
+// power of ten. The digits kept are copied, never rounded. Works on the canonical text of the
+// evaluation (or, for a text without any operation, on the number as typed).
 #include <cstdint>
 #include <string>
 
-#include "calc/ZiffrantDlg.h"
+#include "calc/Calculation.h"
 
 namespace {
 
@@ -69,10 +70,10 @@ CString Shorten(const CString& s, UINT digits, const CSuffixes& suffix) {
 
 }  // namespace
 
-CString CZiffrantDlg::FormatShortResult(CString text, UINT digits) {
+CString CCalculation::FormatShortResult(CString text, UINT digits) {
   return Shorten(text, digits, kShort);
 }
 
-CString CZiffrantDlg::FormatFullResult(CString text, UINT digits) {
+CString CCalculation::FormatFullResult(CString text, UINT digits) {
   return Shorten(text, digits, kFull);
 }

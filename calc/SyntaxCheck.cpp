@@ -1,89 +1,151 @@
-// The syntax check: the rules an expression must meet before it is rewritten and evaluated.
+// The syntax check: the rules an expression must meet before it is parsed and evaluated. It
+// guarantees the later stages: only digits, commas, "%", operators and brackets, no blank; no
+// two operators in a row (so "-" is a sign only at the start or after "("); no "+", "*", "/"
+// or "^" at the start and no operator at the end; brackets balanced and nested, "(" only at the
+// start or after an operator or "(" and never before "+", "*", "/", "^" or ")", ")" never after
+// an operator or "(" and followed only by an operator, ")" or the end; a comma followed by a
+// digit (the last character apart), at most one comma in a number (the last character apart).
+//
+// A valid text passes in one pass over the characters as they stand, blanks skipped in place.
+// Any fault sends the text through the rules one at a time, which report the first broken rule
+// in the order the messages are ranked.
 #include <string>
 
 #include "calc/CalcTexts.h"
-#include "calc/ZiffrantDlg.h"
+#include "calc/Calculation.h"
+#include "calc/Operators.h"
 #include "platform/core/MessageBox.h"
+
+using Operators::IsDigit;
+using Operators::IsNonSign;
+using Operators::IsOperator;
 
 namespace {
 
-bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
-// The operators that may not follow "(" nor start the text.
-bool IsNonSign(char c) { return c == '+' || c == '*' || c == '/' || c == '^'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAllowed(char c) {
+constexpr bool IsAllowedChar(char c) {
   return IsDigit(c) || c == ',' || IsOperator(c) || c == '(' || c == ')' || c == ' ' || c == '%';
 }
+// The characters an expression may hold, as a table (the one-pass check reads every one).
+struct CAllowed {
+  bool allowed[256];
+  constexpr CAllowed() : allowed() {
+    for (int c = 0; c < 256; ++c) allowed[c] = IsAllowedChar(static_cast<char>(c));
+  }
+};
+constexpr CAllowed kAllowed;
+bool IsAllowed(char c) { return kAllowed.allowed[static_cast<unsigned char>(c)]; }
 
-// Every rule at once in one pass over the text without its blanks: the common case of a valid
-// expression needs no pass per rule. Any doubt sends the text through the rules one by one,
-// which find the first broken rule and report it.
-bool PassesEveryRule(const CString& text) {
-  std::string s;
-  s.reserve(static_cast<size_t>(text.GetLength()));
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const char c = text[i];
-    if (!IsAllowed(c)) return false;
-    if (c != ' ') s += c;
-  }
-  const int length = static_cast<int>(s.size());
-  if (length == 0) return true;
-  if (IsNonSign(s[0]) || IsOperator(s[static_cast<size_t>(length - 1)])) return false;
-  int depth = 0;
-  bool comma = false;
-  for (int i = 0; i < length; ++i) {
-    const char c = s[static_cast<size_t>(i)];
-    const char prev = i > 0 ? s[static_cast<size_t>(i - 1)] : '\0';
-    const char next = i + 1 < length ? s[static_cast<size_t>(i + 1)] : '\0';
-    if (c == '(') {
-      ++depth;
-      if (i > 0 && !IsOperator(prev) && prev != '(') return false;                      // rule 6
-      if (i > 1 && IsNonSign(prev) && s[static_cast<size_t>(i - 2)] == '(') return false;  // rule 7
-      if (next != '\0' && (IsNonSign(next) || next == ')')) return false;             // rule 10
-    } else if (c == ')') {
-      if (--depth < 0) return false;                                                   // rule 5
-      if (i > 0 && IsOperator(prev)) return false;                                     // rule 8
-      if (next != '\0' && i > 0 && !IsOperator(next) && next != ')') return false;    // rule 9
-    } else if (c == ',') {
-      if (next != '\0' && !IsDigit(next)) return false;                               // rule 11
-      if (next != '\0' && comma) return false;                                        // rule 14
-      comma = true;
-    } else if (IsOperator(c)) {
-      if (next != '\0' && IsOperator(next)) return false;                             // rule 2
-      if (next != '\0' && !IsDigit(next) && next != ',' && next != '(') return false; // rule 12
+// Every rule at once over the characters without the blanks. A character is judged when the
+// next one is known: `prev2`, `prev`, `cur`, `next` are consecutive characters that are not
+// blanks ('\0' before the first and after the last).
+class COnePass {
+public:
+  bool Run(const std::string& text) {
+    for (const char c : text) {
+      if (!IsAllowed(c)) return false;
+      if (c == ' ') {
+        m_bBlanks = true;
+        continue;
+      }
+      // A digit after a digit breaks no rule: only the window moves on.
+      if (IsDigit(c) && IsDigit(m_cur)) {
+        m_prev2 = m_prev;
+        m_prev = m_cur;
+        continue;
+      }
+      if (m_cur != '\0' && !Judge(c)) return false;
+      if (m_cur == '\0' && IsNonSign(c)) return false;  // no "+", "*", "/" or "^" at the start
+      m_prev2 = m_prev;
+      m_prev = m_cur;
+      m_cur = c;
     }
-    if (IsOperator(c) || c == ')') comma = false;
+    if (m_cur == '\0') return true;
+    if (IsOperator(m_cur)) return false;  // no operator at the end
+    return Judge('\0') && m_depth == 0;
   }
-  return depth == 0;  // rules 4 and 5
-}
+
+private:
+  bool Judge(char next) {
+    const char c = m_cur;
+    if (c == '(') {
+      ++m_depth;
+      if (m_prev != '\0' && !IsOperator(m_prev) && m_prev != '(') return false;  // "(" after an operator or "("
+      if (IsNonSign(m_prev) && m_prev2 == '(') return false;                    // no "(+(" and the like
+      if (next != '\0' && (IsNonSign(next) || next == ')')) return false;       // "(" not before "+*/^)"
+    } else if (c == ')') {
+      if (--m_depth < 0) return false;                                           // brackets in order
+      if (IsOperator(m_prev)) return false;                                      // no operator before ")"
+      if (next != '\0' && m_prev != '\0' && !IsOperator(next) && next != ')') return false;  // an operator after ")"
+    } else if (c == ',') {
+      if (next != '\0' && !IsDigit(next)) return false;  // a comma must be followed by a digit
+      if (next != '\0' && m_comma) return false;         // one comma per number
+      m_comma = true;
+    } else if (IsOperator(c)) {
+      if (next != '\0' && IsOperator(next)) return false;                              // no two operators
+      if (next != '\0' && !IsDigit(next) && next != ',' && next != '(') return false;  // a number or "(" after one
+    }
+    if (IsOperator(c) || c == ')') m_comma = false;
+    return true;
+  }
+
+public:
+  bool m_bBlanks = false;
+
+private:
+  char m_prev2 = '\0';
+  char m_prev = '\0';
+  char m_cur = '\0';
+  int m_depth = 0;
+  bool m_comma = false;
+};
 
 }  // namespace
 
-bool CZiffrantDlg::PassesSyntaxRules(const CString& text) { return PassesEveryRule(text); }
+bool CCalculation::PassesSyntaxRules(const CString& text) { return COnePass().Run(text.Str()); }
 
-BOOL CZiffrantDlg::CheckSyntax() {
-  CString& s = m_strInput;
-  if (PassesEveryRule(s)) {
+BOOL CCalculation::CheckSyntax() {
+  COnePass check;
+  if (check.Run(m_strInput.Str())) {
     m_nErrorSelStart = m_nErrorSelEnd = -1;
-    s.Remove(' ');
+    if (check.m_bBlanks) m_strInput.Remove(' ');
     return TRUE;
   }
   return CheckSyntaxRuleByRule();
 }
 
-BOOL CZiffrantDlg::CheckSyntaxRuleByRule() {
+BOOL CCalculation::CheckSyntaxRuleByRule() {
   m_nErrorSelStart = m_nErrorSelEnd = -1;
-  // Marks start..end in the input box (without scrolling) and remembers it for the caller.
-  auto select = [this](int start, int end) {
-    m_ctlInput.SetFocus();
-    m_ctlInput.SetSel(start, end, TRUE);
+  // The checked text with its blanks: the input box shows it after the white space in front.
+  const CString typed = m_strInput;
+  bool boxShowsChecked = false;
+  // Marks start..end of the checked text (blank-free: the positions after the blanks went) in
+  // the input box (without scrolling), on the same characters among the typed blanks.
+  auto select = [&](int start, int end, bool blankFree) {
     m_nErrorSelStart = start;
     m_nErrorSelEnd = end;
+    int boxStart = start, boxEnd = end;
+    if (blankFree && !boxShowsChecked) {
+      // The positions of the start-th and the (end - 1)-th character that is not a blank.
+      int seen = 0;
+      boxStart = boxEnd = typed.GetLength();
+      for (int i = 0; i < typed.GetLength(); ++i) {
+        if (typed[i] == ' ') continue;
+        if (seen == start) boxStart = i;
+        if (seen == end - 1) boxEnd = i + 1;
+        ++seen;
+      }
+    }
+    if (!boxShowsChecked) {
+      boxStart += m_nTypedLead;
+      boxEnd += m_nTypedLead;
+    }
+    m_ctlInput.SetFocus();
+    m_ctlInput.SetSel(boxStart, boxEnd, TRUE);
   };
   auto message = [](const char* text) { AfxMessageBox(CString::FromUtf8(text)); };
-  // Selection first, then the message: the order of every rule from 6 on.
+  // Selection first, then the message: the order of the bracket, comma and operator rules.
   auto refuse = [&](const char* text, int start, int end) {
-    select(start, end);
+    select(start, end, true);
     message(text);
     return FALSE;
   };
@@ -92,7 +154,7 @@ BOOL CZiffrantDlg::CheckSyntaxRuleByRule() {
   for (int i = 0; i < s.GetLength(); ++i) {
     if (!IsAllowed(s[i])) {
       message(CalcTexts::kInvalidChar);
-      select(i, i + 1);
+      select(i, i + 1, false);
       return FALSE;
     }
   }
@@ -102,14 +164,16 @@ BOOL CZiffrantDlg::CheckSyntaxRuleByRule() {
   for (int i = 0; i + 1 < length; ++i) {
     if (IsOperator(s[i]) && IsOperator(s[i + 1])) {
       message(CalcTexts::kTwoOperators);
-      UpdateData(FALSE);
-      select(i, i + 2);
+      // The input box shows the checked text from here on.
+      TransferData(FALSE);
+      boxShowsChecked = true;
+      select(i, i + 2, true);
       return FALSE;
     }
   }
   if (length > 0 && IsNonSign(s[0])) {
     message(CalcTexts::kSyntax);
-    select(0, 1);
+    select(0, 1, true);
     return FALSE;
   }
   int opens = 0, closes = 0;
@@ -133,23 +197,20 @@ BOOL CZiffrantDlg::CheckSyntaxRuleByRule() {
     if (s[i] == '(' && !IsOperator(s[i - 1]) && s[i - 1] != '(')
       return refuse(CalcTexts::kOperatorBeforeBracket, i, i + 1);
   for (int i = 2; i < length; ++i)
-    if (s[i] == '(' && IsNonSign(s[i - 1]) && s[i - 2] == '(')
-      return refuse(CalcTexts::kWrongOperator, i - 2, i);
+    if (s[i] == '(' && IsNonSign(s[i - 1]) && s[i - 2] == '(') return refuse(CalcTexts::kWrongOperator, i - 2, i);
   for (int i = 1; i < length; ++i)
     if (s[i] == ')' && IsOperator(s[i - 1])) return refuse(CalcTexts::kOperatorBeforeBracket, i - 1, i);
   for (int i = 1; i + 1 < length; ++i)
     if (s[i] == ')' && !IsOperator(s[i + 1]) && s[i + 1] != ')')
       return refuse(CalcTexts::kOperatorAfterBracket, i, i + 1);
   for (int i = 0; i + 1 < length; ++i)
-    if (s[i] == '(' && (IsNonSign(s[i + 1]) || s[i + 1] == ')'))
-      return refuse(CalcTexts::kAfterOpenBracket, i, i + 1);
+    if (s[i] == '(' && (IsNonSign(s[i + 1]) || s[i + 1] == ')')) return refuse(CalcTexts::kAfterOpenBracket, i, i + 1);
   for (int i = 0; i + 1 < length; ++i)
     if (s[i] == ',' && !IsDigit(s[i + 1])) return refuse(CalcTexts::kDigitAfterComma, i, i + 1);
   for (int i = 0; i + 1 < length; ++i)
     if (IsOperator(s[i]) && !IsDigit(s[i + 1]) && s[i + 1] != ',' && s[i + 1] != '(')
       return refuse(CalcTexts::kAfterOperator, i, i + 1);
-  if (length > 0 && IsOperator(s[length - 1]))
-    return refuse(CalcTexts::kOperatorAtEnd, length - 1, length);
+  if (length > 0 && IsOperator(s[length - 1])) return refuse(CalcTexts::kOperatorAtEnd, length - 1, length);
   bool comma = false;
   for (int i = 0; i + 1 < length; ++i) {
     const char c = s[i];

@@ -1,41 +1,193 @@
 // ziffrant-calc: the calculator's "=" command from a terminal or a script. Each expression runs
-// through the very same dialog code as in the window, without a window, settings file or
+// through the very same calculation as in the window, without a window, settings file or
 // system clipboard.
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "calc/ZiffrantDlg.h"
+#include <poll.h>
+#include <unistd.h>
+
+#include "Version.h"
+#include "calc/CalcLimits.h"
+#include "calc/Calculation.h"
 #include "platform/core/MessageBox.h"
-#include "res/resource.h"
 
 namespace {
 
-const char* const kUsage =
-    "Usage: ziffrant-calc [--rounding N] [--visible-digits N] [--short] [EXPRESSION ...]\n"
-    "\n"
-    "Calculates each EXPRESSION, or with none each non-blank line of standard input, as the\n"
-    "calculator's \"=\" does: numbers with a comma as the decimal separator, + - * / ^,\n"
-    "brackets and a leading minus. Prints one line per calculation: the result as the input\n"
-    "box shows it (with --short: the 12-digit short form, a tab, then that result).\n"
-    "A calculation that fails prints an empty line; its message goes to standard error.\n"
-    "\n"
-    "  --rounding N         fraction digits every result is rounded to, 1..1000 (default 50)\n"
-    "  --visible-digits N   visible digits of a result, 12..1000 (default 100);\n"
-    "                       the rounding must stay below the visible digits\n"
-    "  --short              also print the short form\n"
-    "  --help               show this text\n"
-    "  --version            show the version\n"
-    "\n"
-    "Exit status: 0 when every calculation succeeded, 1 when any failed, 2 for bad options.\n";
+// The --help text, also the source of the man page ziffrant-calc(1).
+std::string Usage() {
+  using namespace CalcLimits;
+  const auto n = [](std::uint32_t v) { return std::to_string(v); };
+  return "Usage: ziffrant-calc [OPTION]... [EXPRESSION]...\n"
+         "\n"
+         "Calculates each EXPRESSION, or with none each non-blank line of standard input, as the\n"
+         "calculator's \"=\" does: numbers with a comma as the decimal separator, + - * / ^,\n"
+         "brackets and a leading minus. Prints one line per calculation: the result as the input\n"
+         "box shows it (with --short: the short form, a tab, then that result). The short form\n"
+         "keeps the first " + n(kShortFormDigits + 1) + " characters of the result, sign and comma included, and writes the\n"
+         "digits it leaves out as a power of ten (\"1267650600228 e+18\" for 2^100).\n"
+         "A calculation that fails prints an empty line; its message goes to standard error.\n"
+         "Messages of the calculation are in Russian. Input must be UTF-8.\n"
+         "\n"
+         "  --rounding N         fraction digits every result is rounded to, " + n(kRoundingMin) + ".." +
+         n(kRoundingMax) + " (default " + n(kRoundingDefault) + ")\n"
+         "  --visible-digits N   visible digits of a result, " + n(kVisibleDigitsMin) + ".." + n(kVisibleDigitsMax) +
+         " (default " + n(kVisibleDigitsDefault) + ");\n"
+         "                       the rounding must stay below the visible digits\n"
+         "  --short              also print the short form\n"
+         "  --all-digits         print every integer and fraction digit of each result, with no\n"
+         "                       power of ten, in place of the visible digits\n"
+         "  --help               show this text and exit\n"
+         "  --version            show the version and exit\n"
+         "\n"
+         "Exit status: 0 when every calculation succeeded, 1 when any failed or the output could\n"
+         "not be written, 2 for bad options.\n";
+}
+
+const char* const kVersion =
+    "ziffrant-calc (Ziffrant) " ZIFFRANT_VERSION_NUMBER "\n" ZIFFRANT_COPYRIGHT_LINE "\n" ZIFFRANT_LICENSE_LINE
+    "\n";
+
+// Standard output, collected and written in large pieces. A failed write is kept: the program
+// stops calculating and ends with status 1.
+class COutput {
+public:
+  COutput() : m_bTerminal(isatty(STDOUT_FILENO) == 1) {}
+
+  void Append(std::string_view text) { m_strPending.append(text); }
+  // Called after each result line: a terminal sees it at once, anything else in batches.
+  void EndLine() {
+    if (m_bTerminal || m_strPending.size() >= kBatch) Flush();
+  }
+  bool Flush() {
+    size_t done = 0;
+    while (m_bGood && done < m_strPending.size()) {
+      const ssize_t n = write(STDOUT_FILENO, m_strPending.data() + done, m_strPending.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        m_bGood = false;
+      }
+    }
+    m_strPending.clear();
+    return m_bGood;
+  }
+  bool Good() const { return m_bGood; }
+
+private:
+  static constexpr size_t kBatch = 64 * 1024;
+  std::string m_strPending;
+  bool m_bTerminal;
+  bool m_bGood = true;
+};
+
+// Standard input line by line. Before it waits for more input it hands out what is written so
+// far, so that a program feeding lines through a pipe gets each answer before it sends the next.
+class CInput {
+public:
+  explicit CInput(COutput& output) : m_output(output) {}
+
+  bool ReadLine(std::string& line) {
+    for (;;) {
+      // A long line arrives in many reads: each byte is searched for the line end once.
+      const size_t end = m_strBuffer.find('\n', std::max(m_nStart, m_nSearched));
+      if (end != std::string::npos) {
+        line.assign(m_strBuffer, m_nStart, end - m_nStart);
+        m_nStart = end + 1;
+        return true;
+      }
+      m_nSearched = m_strBuffer.size();
+      if (m_bEnd) {
+        if (m_nStart >= m_strBuffer.size()) return false;
+        line.assign(m_strBuffer, m_nStart, std::string::npos);
+        m_nStart = m_strBuffer.size();
+        return true;
+      }
+      m_strBuffer.erase(0, m_nStart);
+      m_nSearched -= m_nStart;
+      m_nStart = 0;
+      pollfd ready{STDIN_FILENO, POLLIN, 0};
+      if (poll(&ready, 1, 0) == 0) m_output.Flush();
+      char chunk[65536];
+      const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n > 0) {
+        m_strBuffer.append(chunk, static_cast<size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        m_nError = n < 0 ? errno : 0;
+        m_bEnd = true;
+      }
+    }
+  }
+  // The error that stopped reading, 0 when it stopped at the end of the input.
+  int Error() const { return m_nError; }
+
+private:
+  COutput& m_output;
+  std::string m_strBuffer;
+  size_t m_nStart = 0;
+  size_t m_nSearched = 0;
+  bool m_bEnd = false;
+  int m_nError = 0;
+};
+
+// The offset of the first byte that does not belong to well-formed UTF-8 (no overlong forms,
+// no surrogates, nothing above U+10FFFF), or npos when the whole text is well-formed.
+size_t FirstInvalidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t extra = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the first continuation byte
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      extra = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      extra = 2;
+      if (lead == 0xE0) low = 0xA0;   // below: overlong
+      if (lead == 0xED) high = 0x9F;  // above: surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      extra = 3;
+      if (lead == 0xF0) low = 0x90;   // below: overlong
+      if (lead == 0xF4) high = 0x8F;  // above: beyond U+10FFFF
+    } else {
+      return i;  // a continuation byte with no lead, an overlong lead (C0, C1) or F5..FF
+    }
+    for (size_t j = 1; j <= extra; ++j) {
+      if (i + j >= text.size()) return i;
+      const unsigned char cont = static_cast<unsigned char>(text[i + j]);
+      if (j == 1 ? (cont < low || cont > high) : (cont & 0xC0) != 0x80) return i;
+    }
+    i += extra + 1;
+  }
+  return std::string_view::npos;
+}
 
 int BadOption(const std::string& text) {
   std::fprintf(stderr, "ziffrant-calc: %s\nTry 'ziffrant-calc --help'.\n", text.c_str());
   return 2;
+}
+
+// Writes a text that ends the program (--help, --version); 1 if it could not be written.
+int PrintAndExit(std::string_view text) {
+  COutput output;
+  output.Append(text);
+  if (output.Flush()) return 0;
+  std::fprintf(stderr, "ziffrant-calc: write error\n");
+  return 1;
 }
 
 bool ParseCount(const std::string& text, UINT low, UINT high, UINT& value) {
@@ -51,14 +203,22 @@ bool ParseCount(const std::string& text, UINT low, UINT high, UINT& value) {
 }
 
 struct COptions {
-  UINT rounding = 50;
-  UINT visibleDigits = 100;
+  UINT rounding = CalcLimits::kRoundingDefault;
+  UINT visibleDigits = CalcLimits::kVisibleDigitsDefault;
   bool shortForm = false;
+  bool allDigits = false;
   std::vector<std::string> expressions;
 };
 
-// Runs one calculation; returns true if it gave a result.
-bool Calculate(CZiffrantDlg& dlg, const COptions& options, const std::string& expression, int number) {
+// Runs one calculation and appends its line to the output; returns true if it gave a result.
+bool Calculate(CCalculation& dlg, const COptions& options, const std::string& expression, int number,
+               COutput& output) {
+  const size_t invalid = FirstInvalidUtf8(expression);
+  if (invalid != std::string_view::npos) {
+    output.Append("\n");
+    std::fprintf(stderr, "ziffrant-calc: %d: not valid UTF-8 (byte %zu)\n", number, invalid + 1);
+    return false;
+  }
   std::vector<CString> messages;
   MessageBoxPresenter previous = SetMessageBoxPresenter([&messages](const CString& text, UINT) {
     messages.push_back(text);
@@ -72,33 +232,35 @@ bool Calculate(CZiffrantDlg& dlg, const COptions& options, const std::string& ex
   if (dlg.m_bCalcSucceeded) {
     const std::string full = dlg.m_ctlInput.GetWindowText().ToUtf8();
     if (options.shortForm) {
-      std::cout << dlg.GetDlgItemText(IDC_SHORT_RESULT).ToUtf8() << '\t' << full << '\n';
-    } else {
-      std::cout << full << '\n';
+      output.Append(dlg.m_strShortResult.ToUtf8());
+      output.Append("\t");
     }
+    output.Append(full);
+    output.Append("\n");
     return true;
   }
-  std::cout << '\n';
+  output.Append("\n");
   if (messages.empty()) messages.push_back(CString("empty expression"));
+  std::string report;
   for (const CString& message : messages)
-    std::cerr << "ziffrant-calc: " << number << ": " << message.ToUtf8() << '\n';
+    report += "ziffrant-calc: " + std::to_string(number) + ": " + message.ToUtf8() + '\n';
   if (dlg.m_bSyntaxError) {
     // The checked text, and carets under the place the window selects.
-    std::cerr << "  " << dlg.m_strInput.ToUtf8() << '\n';
+    report += "  " + dlg.m_strInput.ToUtf8() + '\n';
     if (dlg.m_nErrorSelStart >= 0) {
       const int start = dlg.m_nErrorSelStart;
       const int end = std::max(dlg.m_nErrorSelEnd, start + 1);
-      std::cerr << "  " << std::string(static_cast<size_t>(start), ' ')
-                << std::string(static_cast<size_t>(end - start), '^') << '\n';
+      report += "  " + std::string(static_cast<size_t>(start), ' ') +
+                std::string(static_cast<size_t>(end - start), '^') + '\n';
     }
   }
+  std::fputs(report.c_str(), stderr);
   return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
   COptions options;
   bool optionsDone = false;
   for (int i = 1; i < argc; ++i) {
@@ -111,16 +273,14 @@ int main(int argc, char** argv) {
       optionsDone = true;
       continue;
     }
-    if (arg == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (arg == "--version") {
-      std::cout << "ziffrant-calc 1.0\n";
-      return 0;
-    }
+    if (arg == "--help") return PrintAndExit(Usage());
+    if (arg == "--version") return PrintAndExit(kVersion);
     if (arg == "--short") {
       options.shortForm = true;
+      continue;
+    }
+    if (arg == "--all-digits") {
+      options.allDigits = true;
       continue;
     }
     std::string name = arg, value;
@@ -132,12 +292,15 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return BadOption("option '" + name + "' needs a number");
       value = argv[++i];
     }
+    using namespace CalcLimits;
     if (name == "--rounding") {
-      if (!ParseCount(value, 1, 1000, options.rounding))
-        return BadOption("--rounding takes a whole number from 1 to 1000, not '" + value + "'");
+      if (!ParseCount(value, kRoundingMin, kRoundingMax, options.rounding))
+        return BadOption("--rounding takes a whole number from " + std::to_string(kRoundingMin) + " to " +
+                         std::to_string(kRoundingMax) + ", not '" + value + "'");
     } else if (name == "--visible-digits") {
-      if (!ParseCount(value, 12, 1000, options.visibleDigits))
-        return BadOption("--visible-digits takes a whole number from 12 to 1000, not '" + value + "'");
+      if (!ParseCount(value, kVisibleDigitsMin, kVisibleDigitsMax, options.visibleDigits))
+        return BadOption("--visible-digits takes a whole number from " + std::to_string(kVisibleDigitsMin) +
+                         " to " + std::to_string(kVisibleDigitsMax) + ", not '" + value + "'");
     } else {
       return BadOption("unknown option '" + arg + "'");
     }
@@ -146,27 +309,39 @@ int main(int argc, char** argv) {
     return BadOption("the rounding (" + std::to_string(options.rounding) +
                      ") must be below the visible digits (" + std::to_string(options.visibleDigits) + ")");
 
-  // The dialog holds three large number registers: keep it off the stack.
-  auto dlg = std::make_unique<CZiffrantDlg>();
+  auto dlg = std::make_unique<CCalculation>();
   dlg->m_nRounding = options.rounding;
-  dlg->m_nVisibleDigits = options.visibleDigits;
-  dlg->UpdateData(FALSE);
+  // A digit count above the length of any result leaves the full form whole.
+  dlg->m_nVisibleDigits = options.allDigits ? std::numeric_limits<UINT>::max() - 1 : options.visibleDigits;
+  dlg->TransferData(FALSE);
   dlg->m_ctlProgress.SetRange(0, 100);
   dlg->m_ctlProgress.SetPos(0);
 
+  COutput output;
   bool allOk = true;
   int number = 0;
   if (!options.expressions.empty()) {
-    for (const std::string& expression : options.expressions)
-      allOk &= Calculate(*dlg, options, expression, ++number);
+    for (const std::string& expression : options.expressions) {
+      allOk &= Calculate(*dlg, options, expression, ++number, output);
+      output.EndLine();
+      if (!output.Good()) break;
+    }
   } else {
+    CInput input(output);
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (output.Good() && input.ReadLine(line)) {
       if (line.find_first_not_of(" \t\r\v\f") == std::string::npos) continue;
-      allOk &= Calculate(*dlg, options, line, ++number);
-      std::cout.flush();
+      allOk &= Calculate(*dlg, options, line, ++number, output);
+      output.EndLine();
+    }
+    if (input.Error() != 0) {
+      std::fprintf(stderr, "ziffrant-calc: read error: %s\n", std::strerror(input.Error()));
+      allOk = false;
     }
   }
-  std::cout.flush();
+  if (!output.Flush()) {
+    std::fprintf(stderr, "ziffrant-calc: write error\n");
+    return 1;
+  }
   return allOk ? 0 : 1;
 }

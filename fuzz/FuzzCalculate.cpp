@@ -85,8 +85,8 @@ bool IsCalcMessage(const CString& text) {
       CalcTexts::kBracketCount,        CalcTexts::kBracketOrder,         CalcTexts::kOperatorBeforeBracket,
       CalcTexts::kWrongOperator,       CalcTexts::kOperatorAfterBracket, CalcTexts::kAfterOpenBracket,
       CalcTexts::kDigitAfterComma,     CalcTexts::kAfterOperator,        CalcTexts::kOperatorAtEnd,
-      CalcTexts::kTwoCommas,           CalcTexts::kDivisionByZero,       CalcTexts::kOverflow,
-      CalcTexts::kTooComplex};
+      CalcTexts::kTwoCommas,           CalcTexts::kDivisionByZero,       NumberTexts::kOverflow,
+      CalcTexts::kOutOfMemory};
   for (const char* t : kTexts)
     if (text == CString::FromUtf8(t)) return true;
   return false;

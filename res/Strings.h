@@ -4,8 +4,9 @@
 
 #include "platform/core/CString.h"
 #include "platform/core/Types.h"
+#include "Version.h"
 
-#define ZIFFRANT_VERSION "Ziffrant Версия 1.0"
+#define ZIFFRANT_VERSION "Ziffrant Версия " ZIFFRANT_VERSION_NUMBER
 #define ZIFFRANT_PUBLISHED "Опубликовано в Интернете, 2026"
 #define ZIFFRANT_WEB_TEXT "ziffrant.example.org"
 #define ZIFFRANT_MAIL_TEXT "info@ziffrant.example.org"

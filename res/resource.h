@@ -48,10 +48,12 @@
 #define ID_VIEW_HISTORY 32774
 #define ID_OPEN_HISTORY 32775
 #define ID_SAVE_HISTORY 32777
+// The buffer commands of each kind are consecutive, buffer 1 first: one handler per kind serves
+// the range and takes the buffer number from the command's distance to the first id.
 #define ID_WRITE_BUFFER1 32780
-#define ID_READ_BUFFER1 32781
-#define ID_WRITE_BUFFER2 32782
-#define ID_WRITE_BUFFER3 32783
+#define ID_WRITE_BUFFER2 32781
+#define ID_WRITE_BUFFER3 32782
+#define ID_READ_BUFFER1 32783
 #define ID_READ_BUFFER2 32784
 #define ID_READ_BUFFER3 32785
 #define ID_WWW 32790

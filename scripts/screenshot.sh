@@ -9,7 +9,7 @@ root=$PWD
 prog=${1:-$root/build/app/ziffrant}
 expression=${2:-2^100/3}
 if [ ! -x "$prog" ]; then
-  scripts/install-deps.sh
+  scripts/install-deps.sh --tests
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build --target ziffrant
 fi

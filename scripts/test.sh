@@ -5,14 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 jobs=$(nproc)
 
 configure_build_test() {
   local dir=$1; shift
   local label=$1; shift
   echo "=== $dir: configure and build"
-  cmake -S "$root" -B "$root/$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$root" -B "$root/$dir" -G Ninja -DZIFFRANT_BUILD_TESTS=ON "$@" >/dev/null
   cmake --build "$root/$dir" -j "$jobs"
   echo "=== $dir: tests"
   if [ -n "$label" ]; then
@@ -27,11 +27,8 @@ configure_build_test build-asan "" -DCMAKE_BUILD_TYPE=Debug -DZIFFRANT_SANITIZE=
 configure_build_test build-tiny capacity -DCMAKE_BUILD_TYPE=Debug -DZIFFRANT_SANITIZE=ON \
   -DZIFFRANT_BUILD_GUI=OFF -DZIFFRANT_CAPACITY=48 -DZIFFRANT_LIMIT=40
 
-if [ -d scripts/test.d ]; then
-  for stage in scripts/test.d/*.sh; do
-    [ -e "$stage" ] || continue
-    echo "=== $stage"
-    bash "$stage"
-  done
-fi
+for stage in scripts/test.d/*.sh; do
+  echo "=== $stage"
+  bash "$stage"
+done
 echo "=== all test stages passed"

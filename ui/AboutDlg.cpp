@@ -1,10 +1,10 @@
 #include "ui/AboutDlg.h"
 
-#include "platform/core/Shell.h"
 #include "res/resource.h"
-#include "ui/Strings.h"
+#include "ui/OpenTargets.h"
+#include "ui/UiTexts.h"
 
-using namespace ZiffrantText;
+using namespace UiTexts;
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
@@ -26,11 +26,12 @@ BOOL CAboutDlg::OnInitDialog() {
   return TRUE;
 }
 
-// Each link opens one fixed target; nothing the user typed ever reaches the shell.
-void CAboutDlg::OnWebLink() { ShellOpenUrl(CString::FromUtf8(kWebAddress)); }
-void CAboutDlg::OnMailLink() { ShellOpenUrl(MailTarget(kProductMail)); }
-void CAboutDlg::OnAuthor1Link() { ShellOpenUrl(MailTarget(kAuthor1Mail)); }
-void CAboutDlg::OnAuthor2Link() { ShellOpenUrl(MailTarget(kAuthor2Mail)); }
+// Each link opens one fixed target; nothing the user typed ever reaches the shell. A link the
+// desktop cannot open is named in a message, and the box stays open.
+void CAboutDlg::OnWebLink() { OpenUrlOrSay(CString::FromUtf8(kWebAddress)); }
+void CAboutDlg::OnMailLink() { OpenUrlOrSay(MailTarget(kProductMail)); }
+void CAboutDlg::OnAuthor1Link() { OpenUrlOrSay(MailTarget(kAuthor1Mail)); }
+void CAboutDlg::OnAuthor2Link() { OpenUrlOrSay(MailTarget(kAuthor2Mail)); }
 
 BEGIN_COMMAND_TABLE(CAboutDlg)
   ON_COMMAND(IDC_WEB_LINK, &CAboutDlg::OnWebLink)

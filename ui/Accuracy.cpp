@@ -1,21 +1,25 @@
 #include "ui/Accuracy.h"
 
+#include "calc/CalcLimits.h"
 #include "res/resource.h"
 
+using namespace CalcLimits;
+
+// The precision command overwrites both values before the dialog is shown.
 CAccuracy::CAccuracy(CWnd* /*pParent*/)
-    : CDialog(IDD_ACCURACY), m_nVisibleDigits(100), m_nRounding(0) {}
+    : CDialog(IDD_ACCURACY), m_nVisibleDigits(kVisibleDigitsDefault), m_nRounding(0) {}
 
 void CAccuracy::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_VISIBLE_DIGITS, m_nVisibleDigits);
-  DDV_MinMaxUInt(pDX, m_nVisibleDigits, 12, 1000);
+  DDV_MinMaxUInt(pDX, m_nVisibleDigits, kVisibleDigitsMin, kVisibleDigitsMax);
   DDX_Text(pDX, IDC_ROUNDING, m_nRounding);
-  DDV_MinMaxUInt(pDX, m_nRounding, 1, 1000);
+  DDV_MinMaxUInt(pDX, m_nRounding, kRoundingMin, kRoundingMax);
 }
 
 void CAccuracy::OnOK() {
-  // The first transfer only brings the fields in for the comparison; the standard OK handling
-  // transfers and checks them again and closes only if they pass.
-  UpdateData(TRUE);
-  if (m_nRounding < m_nVisibleDigits) CDialog::OnOK();
+  // One transfer per press of OK: a refused field has shown its prompt once and holds the
+  // focus. The standard OK handling is not used, since it would transfer (and prompt) again.
+  if (!UpdateData(TRUE)) return;
+  if (m_nRounding < m_nVisibleDigits) EndDialog(IDOK);
 }

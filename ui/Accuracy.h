@@ -9,10 +9,12 @@ class CAccuracy : public CDialog {
 public:
   explicit CAccuracy(CWnd* pParent = nullptr);
 
-  UINT m_nVisibleDigits;  // edit 1022, 12..1000
-  UINT m_nRounding;       // edit 1033, 1..1000
+  UINT m_nVisibleDigits;  // edit 1022, checked against CalcLimits' visible-digit range
+  UINT m_nRounding;       // edit 1033, checked against CalcLimits' rounding range
 
   void DoDataExchange(CDataExchange* pDX) override;
-  // Confirms only a rounding below the number of visible digits; otherwise stays open silently.
+  // Confirms only fields that pass their checks and a rounding below the number of visible
+  // digits. A refused field shows its prompt once; a rounding too large keeps the dialog open
+  // without a word.
   void OnOK() override;
 };

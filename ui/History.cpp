@@ -6,7 +6,16 @@ CHistory::CHistory(CWnd* /*pParent*/) : CDialog(IDD_HISTORY) {}
 
 void CHistory::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_HISTORY_TEXT, m_ctlText);
   DDX_Text(pDX, IDC_HISTORY_TEXT, m_strText);
+}
+
+BOOL CHistory::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_ctlText.SetFocus();
+  const int end = m_ctlText.GetWindowTextLength();
+  m_ctlText.SetSel(end, end);
+  return FALSE;
 }
 
 void CHistory::OnClearAll() {

@@ -3,6 +3,7 @@
 // that clears it.
 
 #include "platform/core/CString.h"
+#include "platform/core/Controls.h"
 #include "platform/core/Dialog.h"
 
 class CHistory : public CDialog {
@@ -10,8 +11,13 @@ public:
   explicit CHistory(CWnd* pParent = nullptr);
 
   CString m_strText;  // edit 1015
+  CEdit m_ctlText;    // edit 1015 itself
 
   void DoDataExchange(CDataExchange* pDX) override;
+  // Opens with the focus in the text, the caret after its last character and nothing
+  // selected, so that a keystroke adds to the history instead of replacing it. Returns FALSE:
+  // the focus is set here, not given to the first control.
+  BOOL OnInitDialog() override;
   // Empties the text shown; the main history changes only when the dialog ends with OK.
   void OnClearAll();
 

@@ -1,7 +1,9 @@
 // The main dialog's window side: start-up, the window messages, Reset, Exit, Undo, the memory
 // buffers, the history commands, the precision command, the settings file, the manual and the
-// web page.
+// web page. Every command that leaves the window open leaves the focus in the input box.
 #include "calc/ZiffrantDlg.h"
+
+#include <cassert>
 
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
@@ -12,15 +14,31 @@
 #include "ui/AboutDlg.h"
 #include "ui/Accuracy.h"
 #include "ui/History.h"
+#include "ui/OpenTargets.h"
 #include "ui/SettingsFile.h"
-#include "ui/Strings.h"
+#include "ui/UiTexts.h"
 
-using namespace ZiffrantText;
+using namespace UiTexts;
+
+CZiffrantDlg::CZiffrantDlg(CWnd* /*pParent*/)
+    : CDialog(IDD_ZIFFRANT_DIALOG), m_nReserved1(0), m_nReserved2(0), m_nReserved3(0), m_hIcon(IDR_MAINFRAME) {
+  for (CString& buffer : m_strBuffers) buffer = " ";
+}
 
 // A window that was closed some other way (its modal run ended from outside) still keeps the
 // user's files.
 CZiffrantDlg::~CZiffrantDlg() {
   if (!m_bSavedAtClose) SaveSettings();
+}
+
+void CZiffrantDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_PROGRESS, m_ctlProgress);
+  DDX_Control(pDX, IDC_INPUT, m_ctlInput);
+  DDX_Text(pDX, IDC_INPUT, m_strInput);
+  DDX_Text(pDX, IDC_FRAC_DIGITS, m_nResultFracLen);
+  DDX_Text(pDX, IDC_INT_DIGITS, m_nResultIntLen);
+  DDX_Text(pDX, IDC_SHORT_RESULT, m_strShortResult);
 }
 
 BOOL CZiffrantDlg::OnInitDialog() {
@@ -49,6 +67,8 @@ void CZiffrantDlg::OnSysCommand(UINT nID, long lParam) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg dlgAbout;
     dlgAbout.DoModal();
+    // A system command does not pass through OnCommand, which sees to the focus of the others.
+    m_ctlInput.SetFocus();
   } else {
     CDialog::OnSysCommand(nID, lParam);
   }
@@ -105,39 +125,33 @@ void CZiffrantDlg::OnCancel() {
 
 void CZiffrantDlg::OnEditUndo() { m_ctlInput.Undo(); }
 
-// Memory buffers: entries 1 to 3 of m_strBuffers.
-
-void CZiffrantDlg::OnWriteBuffer1() {
-  UpdateData(TRUE);
-  m_strBuffers[1] = m_strInput;
+BOOL CZiffrantDlg::OnCommand(UINT id) {
+  const BOOL handled = CDialog::OnCommand(id);
+  // Typing goes on in the input box after any command, and Enter calculates instead of
+  // repeating the command of a button that would otherwise keep the focus.
+  if (handled && !IsEnded()) m_ctlInput.SetFocus();
+  return handled;
 }
 
-void CZiffrantDlg::OnWriteBuffer2() {
+// Memory buffers: entries 1 to 3 of m_strBuffers, buffer k served by the k-th id of its range.
+
+static_assert(ID_WRITE_BUFFER2 == ID_WRITE_BUFFER1 + 1 && ID_WRITE_BUFFER3 == ID_WRITE_BUFFER1 + 2);
+static_assert(ID_READ_BUFFER2 == ID_READ_BUFFER1 + 1 && ID_READ_BUFFER3 == ID_READ_BUFFER1 + 2);
+
+void CZiffrantDlg::OnWriteBuffer(UINT nID) {
+  assert(nID >= ID_WRITE_BUFFER1 && nID <= ID_WRITE_BUFFER3);
   UpdateData(TRUE);
-  m_strBuffers[2] = m_strInput;
+  m_strBuffers[1 + (nID - ID_WRITE_BUFFER1)] = m_strInput;
 }
 
-void CZiffrantDlg::OnWriteBuffer3() {
+void CZiffrantDlg::OnReadBuffer(UINT nID) {
+  assert(nID >= ID_READ_BUFFER1 && nID <= ID_READ_BUFFER3);
   UpdateData(TRUE);
-  m_strBuffers[3] = m_strInput;
-}
-
-void CZiffrantDlg::OnReadBuffer1() {
-  UpdateData(TRUE);
-  m_strInput += m_strBuffers[1];
+  m_strInput += m_strBuffers[1 + (nID - ID_READ_BUFFER1)];
   UpdateData(FALSE);
-}
-
-void CZiffrantDlg::OnReadBuffer2() {
-  UpdateData(TRUE);
-  m_strInput += m_strBuffers[2];
-  UpdateData(FALSE);
-}
-
-void CZiffrantDlg::OnReadBuffer3() {
-  UpdateData(TRUE);
-  m_strInput += m_strBuffers[3];
-  UpdateData(FALSE);
+  // The text went in at the end: the caret follows it there.
+  const int end = m_ctlInput.GetWindowTextLength();
+  m_ctlInput.SetSel(end, end);
 }
 
 // History.
@@ -213,11 +227,12 @@ void CZiffrantDlg::SaveSettings() {
   if (!errors.IsEmpty()) AfxMessageBox(errors, MB_OK | MB_ICONSTOP);
 }
 
-// The manual and the web page: fixed targets only, never through a command line.
+// The manual and the web page: fixed targets only, never through a command line; one that
+// cannot be opened is named in a message.
 
-void CZiffrantDlg::OnGuide() { ShellOpenDocument(CString::FromUtf8(kGuidePath)); }
+void CZiffrantDlg::OnGuide() { OpenDocumentOrSay(FindGuide(ShellProgramFolder())); }
 
-void CZiffrantDlg::OnWww() { ShellOpenUrl(CString::FromUtf8(kWebAddress)); }
+void CZiffrantDlg::OnWww() { OpenUrlOrSay(CString::FromUtf8(kWebAddress)); }
 
 BEGIN_COMMAND_TABLE(CZiffrantDlg)
   ON_WM_SYSCOMMAND()
@@ -230,12 +245,8 @@ BEGIN_COMMAND_TABLE(CZiffrantDlg)
   ON_COMMAND(IDC_EXIT, &CZiffrantDlg::OnExit)
   ON_COMMAND(IDC_HISTORY, &CZiffrantDlg::OnHistory)
   ON_COMMAND(ID_VIEW_HISTORY, &CZiffrantDlg::OnHistory)
-  ON_COMMAND(ID_READ_BUFFER1, &CZiffrantDlg::OnReadBuffer1)
-  ON_COMMAND(ID_READ_BUFFER2, &CZiffrantDlg::OnReadBuffer2)
-  ON_COMMAND(ID_READ_BUFFER3, &CZiffrantDlg::OnReadBuffer3)
-  ON_COMMAND(ID_WRITE_BUFFER2, &CZiffrantDlg::OnWriteBuffer2)
-  ON_COMMAND(ID_WRITE_BUFFER3, &CZiffrantDlg::OnWriteBuffer3)
-  ON_COMMAND(ID_WRITE_BUFFER1, &CZiffrantDlg::OnWriteBuffer1)
+  ON_COMMAND_RANGE(ID_READ_BUFFER1, ID_READ_BUFFER3, &CZiffrantDlg::OnReadBuffer)
+  ON_COMMAND_RANGE(ID_WRITE_BUFFER1, ID_WRITE_BUFFER3, &CZiffrantDlg::OnWriteBuffer)
   ON_COMMAND(ID_PRECISION, &CZiffrantDlg::OnPrecision)
   ON_COMMAND(ID_WWW, &CZiffrantDlg::OnWww)
   ON_COMMAND(ID_SAVE_HISTORY, &CZiffrantDlg::OnSaveHistory)

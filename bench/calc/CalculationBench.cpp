@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "calc/ZiffrantDlg.h"
+#include "calc/Calculation.h"
 #include "platform/core/MessageBox.h"
 
 namespace {
@@ -18,10 +18,10 @@ std::string Digits(std::mt19937_64& rng, int n) {
 }
 
 void Run(benchmark::State& state, const std::string& expression, UINT rounding) {
-  auto dlg = std::make_unique<CZiffrantDlg>();
+  auto dlg = std::make_unique<CCalculation>();
   dlg->m_nRounding = rounding;
   dlg->m_nVisibleDigits = 1000;
-  dlg->UpdateData(FALSE);
+  dlg->TransferData(FALSE);
   dlg->m_ctlProgress.SetRange(0, 100);
   CMessageRecorder messages;
   const CString input(expression.c_str());

@@ -155,7 +155,7 @@ long CDialog::WindowProc(UINT message, UINT wParam, long lParam) {
   const CommandEntry* table = GetCommandTable();
   auto find = [table](UINT wanted) -> const CommandEntry* {
     if (!table) return nullptr;
-    for (const CommandEntry* entry = table; entry->handler || entry->message; ++entry)
+    for (const CommandEntry* entry = table; !entry->IsEnd(); ++entry)
       if (entry->message == wanted) return entry;
     return nullptr;
   };
@@ -214,11 +214,13 @@ void CDialog::BindControl(int id, CWnd& control) {
 
 BOOL CDialog::OnCommand(UINT id) {
   if (const CommandEntry* entry = GetCommandTable()) {
-    for (; entry->handler || entry->message; ++entry) {
-      if (entry->message == 0 && entry->id == id) {
+    for (; !entry->IsEnd(); ++entry) {
+      if (!entry->Serves(id)) continue;
+      if (entry->rangeHandler)
+        (this->*(entry->rangeHandler))(id);
+      else
         (this->*(entry->handler))();
-        return TRUE;
-      }
+      return TRUE;
     }
   }
   if (id == IDOK) {

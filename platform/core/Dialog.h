@@ -19,7 +19,7 @@ public:
   CDataExchange(CDialog* dialog, BOOL saveAndValidate)
       : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
   // Marks the exchange failed: the focus goes to the last control exchanged, and the remaining
-  // exchanges of this transfer are skipped (the platform aborts the transfer there).
+  // exchanges of this transfer are skipped, so one transfer shows at most one prompt.
   void Fail();
   bool Failed() const { return m_bFailed; }
 
@@ -106,11 +106,19 @@ public:
     UINT message = 0;
     void (CDialog::*sysCommandHandler)(UINT, long) = nullptr;
     HCURSOR (CDialog::*cursorHandler)() = nullptr;
+    // A range of commands id..lastId served by one handler that receives the command's id.
+    UINT lastId = 0;
+    void (CDialog::*rangeHandler)(UINT) = nullptr;
+
+    bool IsEnd() const { return !handler && !rangeHandler && message == 0; }
+    bool Serves(UINT command) const {
+      return message == 0 && (rangeHandler ? id <= command && command <= lastId : id == command);
+    }
   };
 
 protected:
   long WindowProc(UINT message, UINT wParam, long lParam) override;
-  // The derived dialog's command table; terminated by an entry with a null handler.
+  // The derived dialog's command table; terminated by an entry for which IsEnd() holds.
   virtual const CommandEntry* GetCommandTable() const { return nullptr; }
 
 private:
@@ -128,9 +136,13 @@ private:
 //     ON_WM_PAINT()
 //     ON_WM_QUERYDRAGICON()
 //     ON_COMMAND(1007, &CMyDlg::OnCalculate)
+//     ON_COMMAND_RANGE(2001, 2003, &CMyDlg::OnSlot)
 //   END_COMMAND_TABLE()
 // The message entries bind the class's OnSysCommand(UINT, long), OnPaint() and
-// HCURSOR OnQueryDragIcon(); the widget layer sends the messages (SendMessage).
+// HCURSOR OnQueryDragIcon(); the widget layer sends the messages (SendMessage). A range entry
+// binds void OnSlot(UINT id) to every command from its first to its last id, both included;
+// the handler tells the commands apart by the id it receives. The first entry that serves a
+// command handles it.
 #define DECLARE_COMMAND_TABLE() \
  protected:                     \
   const CommandEntry* GetCommandTable() const override;
@@ -140,6 +152,9 @@ private:
     using ThisClass [[maybe_unused]] = theClass;                    \
     static const CommandEntry table[] = {
 #define ON_COMMAND(id, handler) {static_cast<UINT>(id), static_cast<void (CDialog::*)()>(handler)},
+#define ON_COMMAND_RANGE(firstId, lastId, handler)                                              \
+  {static_cast<UINT>(firstId), nullptr, 0u, nullptr, nullptr, static_cast<UINT>(lastId),        \
+   static_cast<void (CDialog::*)(UINT)>(handler)},
 #define ON_WM_SYSCOMMAND()                                                               \
   {0u, nullptr, WM_SYSCOMMAND,                                                           \
    static_cast<void (CDialog::*)(UINT, long)>(&ThisClass::OnSysCommand), nullptr},
@@ -149,7 +164,7 @@ private:
   {0u, nullptr, WM_QUERYDRAGICON, nullptr,            \
    static_cast<HCURSOR (CDialog::*)()>(&ThisClass::OnQueryDragIcon)},
 #define END_COMMAND_TABLE() \
-  { 0u, nullptr, 0u, nullptr, nullptr } \
+  { 0u, nullptr, 0u, nullptr, nullptr, 0u, nullptr } \
   }                         \
   ;                         \
   return table;             \

@@ -25,14 +25,34 @@ CString CurrentDirectory() {
 
 }  // namespace
 
-BOOL ShellOpenDocument(const CString& path) {
-  CString absolute = path;
-  if (path.IsEmpty() || path[0] != '/') {
-    CString folder = CurrentDirectory();
-    if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '/') folder += '/';
-    absolute = folder + path;
+CString ShellAbsolutePath(const CString& path) {
+  if (!path.IsEmpty() && path[0] == '/') return path;
+  CString folder = CurrentDirectory();
+  if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '/') folder += '/';
+  return folder + path;
+}
+
+CString ShellProgramFolder() {
+  std::string buffer(4096, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0) return CString();
+    // A result that fills the buffer may have been cut short: try again with more room.
+    if (static_cast<size_t>(length) < buffer.size()) {
+      buffer.resize(static_cast<size_t>(length));
+      break;
+    }
+    if (buffer.size() > (1u << 20)) return CString();
+    buffer.resize(buffer.size() * 2);
   }
-  return Presenter()(CShellTarget{CShellTarget::document, absolute});
+  const size_t slash = buffer.rfind('/');
+  if (slash == std::string::npos) return CString();
+  buffer.resize(slash == 0 ? 1 : slash);
+  return CString(std::move(buffer));
+}
+
+BOOL ShellOpenDocument(const CString& path) {
+  return Presenter()(CShellTarget{CShellTarget::document, ShellAbsolutePath(path)});
 }
 
 BOOL ShellOpenUrl(const CString& address) {

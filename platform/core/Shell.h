@@ -20,10 +20,17 @@ struct CShellTarget {
 };
 
 // Opens a document given by a path (relative to the current directory unless absolute).
-// Returns TRUE if the presenter handed it over; callers may ignore the result.
+// Returns TRUE if the presenter handed it over, FALSE if the desktop could not open it.
 BOOL ShellOpenDocument(const CString& path);
-// Opens a web or mail address.
+// Opens a web or mail address; the result as for a document.
 BOOL ShellOpenUrl(const CString& address);
+
+// Paths are the file system's bytes, as the files take them.
+// The absolute form of a path: a relative one resolved against the current directory now.
+CString ShellAbsolutePath(const CString& path);
+// The folder that holds the running program's file, without a trailing '/'; empty when the
+// system cannot tell.
+CString ShellProgramFolder();
 
 using ShellPresenter = std::function<BOOL(const CShellTarget& target)>;
 // Installs the presenter; returns the previous one. An empty one restores the headless default,

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -96,7 +98,12 @@ QUrl QtShellUrl(const CShellTarget& target) {
 }
 
 BOOL QtShellOpen(const CShellTarget& target) {
-  // The target goes to the desktop's handler as a URL; no command line is ever built.
+  // The target goes to the desktop's handler as a URL; no command line is ever built. A
+  // document that is not there counts as not opened: the handler would be started all the
+  // same and fail out of sight. openUrl itself answers false when no handler can be found.
+  if (target.nKind == CShellTarget::document &&
+      !QFileInfo(QFile::decodeName(target.strTarget.Str().c_str())).isFile())
+    return FALSE;
   const QUrl url = QtShellUrl(target);
   if (!url.isValid()) return FALSE;
   return QDesktopServices::openUrl(url) ? TRUE : FALSE;

@@ -13,18 +13,15 @@ seconds=${ZIFFRANT_FUZZ_SECONDS:-60}
 echo "=== build-fuzz: configure and build the fuzz targets"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZIFFRANT_BUILD_FUZZ=ON -DZIFFRANT_BUILD_GUI=OFF -DZIFFRANT_BUILD_TESTS=OFF >/dev/null
-targets=(fuzz_files fuzz_calculate)
-[ -f "$root/tests/number/ReferenceValue.cpp" ] && targets+=(fuzz_large_value)
+targets=(fuzz_files fuzz_calculate fuzz_large_value)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 # The number type once more with the tiny capacity, where every overflow path is near.
 tiny=$root/build-fuzz-tiny
-if [ -f "$root/tests/number/ReferenceValue.cpp" ]; then
-  echo "=== build-fuzz-tiny: fuzz_large_value with capacity 48"
-  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$tiny" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZIFFRANT_BUILD_FUZZ=ON -DZIFFRANT_BUILD_GUI=OFF -DZIFFRANT_BUILD_TESTS=OFF \
-    -DZIFFRANT_CAPACITY=48 -DZIFFRANT_LIMIT=40 >/dev/null
-  cmake --build "$tiny" -j "$(nproc)" --target fuzz_large_value
-fi
+echo "=== build-fuzz-tiny: fuzz_large_value with capacity 48"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$tiny" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZIFFRANT_BUILD_FUZZ=ON -DZIFFRANT_BUILD_GUI=OFF -DZIFFRANT_BUILD_TESTS=OFF \
+  -DZIFFRANT_CAPACITY=48 -DZIFFRANT_LIMIT=40 >/dev/null
+cmake --build "$tiny" -j "$(nproc)" --target fuzz_large_value
 
 # Per target: the corpus folder under fuzz/corpus and its options.
 options_for() {
@@ -41,7 +38,7 @@ trap 'rm -rf "$work"' EXIT
 # One run per line: label, program, corpus folder name.
 runs=()
 for t in "${targets[@]}"; do runs+=("$t $build/fuzz/$t ${t#fuzz_}"); done
-[ -x "$tiny/fuzz/fuzz_large_value" ] && runs+=("fuzz_large_value_tiny $tiny/fuzz/fuzz_large_value large_value")
+runs+=("fuzz_large_value_tiny $tiny/fuzz/fuzz_large_value large_value")
 pids=()
 for run in "${runs[@]}"; do
   read -r label program name <<<"$run"

@@ -172,9 +172,7 @@ const CResultCase kResults[] = {
     {1, "-9999999999999998/9999999999999999", "-1"},
     {998, "1/3", kThirdsInFull.c_str()},
     // Ties after a power (rounded in the registers), both signs.
-    {2, "0,5^3", "0,13"},
     {2, "-0,5^3", "-0,13"},
-    {2, "(0-0,5)^3", "-0,13"},
     {2, "1,5^3", "3,38"},
     {1, "0,5^2", "0,3"},
     // Differences of operands over 18 digits: borrows across limbs, equal magnitudes.
@@ -185,6 +183,20 @@ const CResultCase kResults[] = {
     {50, "-12345678901234567890+12345678901234567890", "0"},
     {50, "5-5", "0"},
     {50, "-5+5", "0"},
+    // Powers are the exact value rounded: fraction digits never overflow.
+    {50, "1,0001^10000", "2,71814592682522486403766467491314653611382264922072"},
+    {50, "1,0000000001^4000000000", "1,49182469761143382387431501101691754917925500566369"},
+    {50, "0,9999^4000000000", "0"},
+    {50, "0,5^10000", "0"},
+    {50, "3^(0-200)", "0"},
+    {50, "0,5^9899", "0"},
+    {50, "0,5^3", "0,125"},
+    {2, "0,5^3", "0,13"},
+    {2, "(0-0,5)^3", "-0,13"},
+    {1, "0,25^1", "0,3"},
+    {3, "1,5^(0-2)", "0,445"},  // the reciprocal 0,667 squared
+    {50, "0,99999999999999999999^99999999999999999999999", "0"},
+    {50, "1,00000000000000000001^99", "1,0000000000000000009900000000000000004851"},
 };
 INSTANTIATE_TEST_SUITE_P(Examples, CResultTest, ::testing::ValuesIn(kResults));
 
@@ -261,6 +273,28 @@ TEST_F(CDialogTest, ProgressStepFromTheOperatorCount) {
   EXPECT_EQ(m_dlg->m_nProgressStep, 0);
 }
 
+// The bar is set only when its position changes: with more operations than steps (a step of 0,
+// or reciprocals beyond the counted operators) it is not set again.
+TEST_F(CDialogTest, ProgressIsSetOnlyWhenItMoves) {
+  struct CProbe : CControlPeer {
+    std::vector<int> positions;
+    CProgressCtrl* bar = nullptr;
+    void OnModelPosition() override { positions.push_back(bar->GetPos()); }
+  } probe;
+  probe.bar = &m_dlg->m_ctlProgress;
+  m_dlg->m_ctlProgress.SetPeer(&probe);
+  std::string many = "1";
+  for (int i = 0; i < 100000; ++i) many += "+1";
+  Calculate(many.c_str());
+  EXPECT_EQ(probe.positions, std::vector<int>{0});
+  probe.positions.clear();
+  // Eight operators, eleven operations: the last ones would go beyond 100.
+  Calculate("2^(0-1)+2^(0-1)+2^(0-1)");
+  EXPECT_EQ(Box(), "1,5");
+  EXPECT_EQ(probe.positions, (std::vector<int>{12, 24, 36, 48, 60, 72, 84, 96, 100, 0}));
+  m_dlg->m_ctlProgress.SetPeer(nullptr);
+}
+
 // A division by zero or a capacity overflow ends the command as a refused check does.
 struct CFailureCase {
   const char* input;
@@ -303,43 +337,39 @@ const CFailureCase kFailures[] = {
     {"0^(0-1)", CalcTexts::kDivisionByZero},
     {"3+(1-1)^(0-2)", CalcTexts::kDivisionByZero},
     {"2*(5/(2-2))", CalcTexts::kDivisionByZero},
-    {"2^32885", CalcTexts::kOverflow},
-    {"2^70000", CalcTexts::kOverflow},
-    {"1+2^32885*3", CalcTexts::kOverflow},
-    {"2^4294967296", CalcTexts::kOverflow},
-    {"3^99999999999999999999", CalcTexts::kOverflow},
-    {"0,5^9899", CalcTexts::kOverflow},
+    {"2^32885", NumberTexts::kOverflow},
+    {"2^70000", NumberTexts::kOverflow},
+    {"1+2^32885*3", NumberTexts::kOverflow},
+    {"2^4294967296", NumberTexts::kOverflow},
+    {"3^99999999999999999999", NumberTexts::kOverflow},
+    {"2^32884*1", NumberTexts::kOverflow},
+    {"10^9899", NumberTexts::kOverflow},
+    {"10^9898/0,01", NumberTexts::kOverflow},
+    {"1,5^56217", NumberTexts::kOverflow},
 };
 INSTANTIATE_TEST_SUITE_P(Failures, CFailureTest, ::testing::ValuesIn(kFailures));
 
-// A text whose rewriting would walk too long ends the command with its message, as a failed
-// operation does. The bound is lowered here; by default it stands for one to two seconds of work.
-TEST_F(CDialogTest, RewritingPastTheWorkBoundIsRefused) {
-  const std::string deep = std::string(300, '(') + "1" + [] {
-    std::string s;
-    for (int i = 0; i < 300; ++i) s += "*(0-1))";
-    return s;
-  }();
-  Calculate(deep.c_str());
-  ASSERT_TRUE(m_dlg->m_bCalcSucceeded);
+// Long texts of every shape give their result: brackets nested to any depth, long chains of
+// signed factors, long sums.
+TEST_F(CDialogTest, LongTextsGiveTheirResult) {
+  const std::string nested = std::string(150000, '(') + "1+1" + std::string(150000, ')');
+  Calculate(nested.c_str());
+  EXPECT_EQ(Box(), "2");
+  std::string factors = "1";
+  for (int i = 0; i < 200000; ++i) factors += i % 2 ? "*(-1)" : "*(0-1)";
+  Calculate(factors.c_str());
   EXPECT_EQ(Box(), "1");
-  const std::string history = Utf8(m_dlg->m_strHistory);
-  m_dlg->m_nRewriteWorkBound = 100000;
-  m_messages.Reset();
-  Calculate(deep.c_str());
-  EXPECT_FALSE(m_dlg->m_bCalcSucceeded);
-  EXPECT_EQ(m_messages.Total(), 1);
-  EXPECT_EQ(m_messages.Count(CalcTexts::kTooComplex), 1);
-  EXPECT_EQ(Box(), deep);
-  EXPECT_EQ(Utf8(m_dlg->m_strHistory), history);
-  EXPECT_EQ(m_dlg->m_ctlProgress.GetPos(), 0);
-  Calculate("2*(0-3)");
-  EXPECT_EQ(Box(), "-6");
+  std::string sum = "0";
+  while (sum.size() < 1200000) sum += "+1,5-0,5";
+  Calculate(sum.c_str());
+  EXPECT_EQ(Box(), std::to_string((sum.size() - 1) / 8));
+  EXPECT_EQ(m_messages.Total(), 0);
 }
 
-// The rewriting's walks grow with the text, not with its square, for products and nests of
-// bracketed factors with signed products inside (counted work, not a clock).
-TEST_F(CDialogTest, RewritingWorkGrowsWithTheText) {
+// The work besides the arithmetic grows with the text, not with its square, for nests, chains
+// of signed factors and products of bracketed factors with signed products inside (counted
+// steps, not a clock).
+TEST_F(CDialogTest, WorkGrowsWithTheText) {
   struct CPattern {
     const char* open;
     const char* group;
@@ -352,22 +382,24 @@ TEST_F(CDialogTest, RewritingWorkGrowsWithTheText) {
       {"", "(2-(0-1)*(0-1))*", ""},
       {"", "((0-1)*(2*(0-1))*(0-1)-(0-1)*(0-1))*", ""},
       {"(", "(2*(0-1)+1)*", ")"},
+      {"(", "", ")"},
+      {"", "1+", ""},
   };
   m_dlg->m_nRounding = 2;
   for (const CPattern& p : patterns) {
     std::uint64_t work[2] = {0, 0};
     for (int size = 0; size < 2; ++size) {
-      const int copies = size == 0 ? 500 : 2000;
+      const int copies = size == 0 ? 1000 : 8000;
       std::string text;
       for (int c = 0; c < copies; ++c) text += p.open;
       for (int c = 0; c < copies; ++c) text += p.group;
-      text += "1";
+      text += "1*1";
       for (int c = 0; c < copies; ++c) text += p.close;
       Calculate(text.c_str());
       EXPECT_TRUE(m_dlg->m_bCalcSucceeded) << p.group;
-      work[size] = m_dlg->m_nRewriteWork;
+      work[size] = m_dlg->m_nWork;
     }
-    EXPECT_LE(work[1], 5 * work[0]) << p.open << p.group << p.close << ": " << work[0] << " then " << work[1];
+    EXPECT_LE(work[1], 9 * work[0]) << p.open << p.group << p.close << ": " << work[0] << " then " << work[1];
   }
 }
 
@@ -381,9 +413,28 @@ TEST_F(CDialogTest, OverlongNumbersOverflow) {
     m_messages.Reset();
     Calculate(input.c_str());
     EXPECT_FALSE(m_dlg->m_bCalcSucceeded) << input.size();
-    EXPECT_EQ(m_messages.Count(CalcTexts::kOverflow), 1);
+    EXPECT_EQ(m_messages.Count(NumberTexts::kOverflow), 1);
     EXPECT_EQ(Box(), input);
   }
+}
+
+// Results whose integer part fits: a product counts integer digits only, so long fractions
+// never overflow it.
+TEST_F(CDialogTest, IntegerDigitsDecideTheCapacity) {
+  m_dlg->m_nVisibleDigits = 100000;
+  for (const char* input : {"2^32884", "10^9898/0,1", "10^9898*0,5", "1,5^56216"}) {
+    Calculate(input);
+    EXPECT_TRUE(m_dlg->m_bCalcSucceeded) << input;
+  }
+  EXPECT_EQ(Text(IDC_INT_DIGITS), "9900");
+  // 4950 sevens after the comma times a 4950-digit whole number.
+  const std::string sevens = "0," + std::string(4950, '7');
+  const std::string whole = "1" + std::string(4949, '0');
+  m_dlg->m_nRounding = 3;
+  Calculate((sevens + "*" + whole).c_str());
+  EXPECT_TRUE(m_dlg->m_bCalcSucceeded);
+  EXPECT_EQ(Box(), std::string(4949, '7') + ",7");
+  EXPECT_EQ(m_messages.Total(), 0);
 }
 
 TEST_F(CDialogTest, ResultsThatFitAreNeverRefused) {

@@ -22,7 +22,7 @@ protected:
     Calculate(input.c_str());
     EXPECT_FALSE(m_dlg->m_bCalcSucceeded) << input;
     EXPECT_EQ(m_messages.Total(), 1) << input;
-    EXPECT_EQ(m_messages.Count(CalcTexts::kOverflow), 1) << input;
+    EXPECT_EQ(m_messages.Count(NumberTexts::kOverflow), 1) << input;
     EXPECT_EQ(Box(), input);
     EXPECT_EQ(Utf8(m_dlg->m_strHistory), history);
   }

@@ -1,6 +1,6 @@
 #pragma once
-// A headless main dialog as the calculation sees it: controls transferred once, progress range
-// set, every message recorded instead of shown, the in-process clipboard emptied.
+// A calculation as the main dialog holds it, without the window: progress range set, every
+// message recorded instead of shown, the in-process clipboard emptied.
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,30 @@
 #include <string>
 #include <vector>
 
-#include "calc/ZiffrantDlg.h"
+#include "calc/Calculation.h"
 #include "platform/core/Clipboard.h"
+#include "platform/core/Dialog.h"
 #include "platform/core/MessageBox.h"
 #include "res/resource.h"
 
-inline std::unique_ptr<CZiffrantDlg> MakeDialog(UINT rounding = 50, UINT visibleDigits = 100) {
-  auto dlg = std::make_unique<CZiffrantDlg>();
+// The calculation with its input box and progress bar placed in a bare dialog, which keeps
+// the focus as the main dialog does.
+class CHostedCalculation : public CCalculation {
+public:
+  CHostedCalculation() : m_host(IDD_ZIFFRANT_DIALOG) {
+    m_ctlInput.Attach(&m_host, IDC_INPUT);
+    m_ctlProgress.Attach(&m_host, IDC_PROGRESS);
+  }
+
+private:
+  CDialog m_host;
+};
+
+inline std::unique_ptr<CCalculation> MakeDialog(UINT rounding = 50, UINT visibleDigits = 100) {
+  std::unique_ptr<CCalculation> dlg = std::make_unique<CHostedCalculation>();
   dlg->m_nRounding = rounding;
   dlg->m_nVisibleDigits = visibleDigits;
-  dlg->UpdateData(FALSE);
+  dlg->TransferData(FALSE);
   dlg->m_ctlProgress.SetRange(0, 100);
   dlg->m_ctlProgress.SetPos(0);
   return dlg;
@@ -35,10 +49,20 @@ protected:
     m_dlg->OnCalculate();
   }
   std::string Box() const { return m_dlg->m_ctlInput.GetWindowText().ToUtf8(); }
-  std::string Text(int id) const { return m_dlg->GetDlgItemText(id).ToUtf8(); }
+  // What a display of the main dialog shows: the member bound to it.
+  std::string Text(int id) const {
+    CString text;
+    switch (id) {
+      case IDC_SHORT_RESULT: return m_dlg->m_strShortResult.ToUtf8();
+      case IDC_INT_DIGITS: text.Format("%u", m_dlg->m_nResultIntLen); break;
+      case IDC_FRAC_DIGITS: text.Format("%u", m_dlg->m_nResultFracLen); break;
+      default: ADD_FAILURE() << "no display " << id; break;
+    }
+    return text.ToUtf8();
+  }
 
   CMessageRecorder m_messages;
-  std::unique_ptr<CZiffrantDlg> m_dlg;
+  std::unique_ptr<CCalculation> m_dlg;
 };
 
 inline std::string Utf8(const CString& s) { return s.ToUtf8(); }

@@ -1,5 +1,6 @@
-// The evaluation order: which operations Operate receives, in which order, for a text without
-// brackets; and the whole command's Operate sequence for a few bracketed expressions.
+// The evaluation order: which operations are computed, in which order, for a text without
+// brackets and for whole commands with brackets; and the calculation against the literal text
+// model on random expressions.
 #include <functional>
 #include <vector>
 
@@ -14,12 +15,17 @@ struct COrderCase {
 };
 std::ostream& operator<<(std::ostream& os, const COrderCase& c) { return os << c.text; }
 
+// The operation texts; a "+" in front of an operation is no sign and is dropped.
 std::vector<std::string> Strings(const std::vector<CString>& log) {
   std::vector<std::string> out;
-  for (const CString& s : log) out.push_back(Utf8(s));
+  for (const CString& s : log) out.push_back(!s.IsEmpty() && s[0] == '+' ? Utf8(s.Mid(1)) : Utf8(s));
   return out;
 }
-std::vector<std::string> Strings(const std::vector<const char*>& list) { return {list.begin(), list.end()}; }
+std::vector<std::string> Strings(const std::vector<const char*>& list) {
+  std::vector<CString> texts;
+  for (const char* s : list) texts.emplace_back(s);
+  return Strings(texts);
+}
 
 class CEvaluateTest : public CDialogTest, public ::testing::WithParamInterface<COrderCase> {};
 
@@ -29,18 +35,9 @@ TEST_P(CEvaluateTest, OperationsInOrder) {
   m_dlg->m_pOperateLog = &log;
   EXPECT_EQ(Utf8(m_dlg->Evaluate(CString(c.text))), c.result);
   EXPECT_EQ(Strings(log), Strings(c.operations));
-  if (!c.operations.empty()) {
-    // The registers are empty afterwards.
-    EXPECT_EQ(m_dlg->m_lvResult.GetIntLen(), 0u);
-    EXPECT_EQ(m_dlg->m_lvOperand1.GetIntLen(), 0u);
-    EXPECT_EQ(m_dlg->m_lvOperand2.GetFracLen(), 0u);
-  }
 }
 
 const COrderCase kCases[] = {
-    {"7", {}, "7"},
-    {"-7", {}, "-7"},
-    {"007", {}, "007"},
     {"1+2*3-4/2", {"2*3", "4/2", "1+6", "7-2"}, "5"},
     {"2*3^2", {"3^2", "2*9"}, "18"},
     {"2^3^2", {"3^2", "2^9"}, "512"},
@@ -58,16 +55,6 @@ const COrderCase kCases[] = {
     {"+2+3^2", {"3^2", "2+9"}, "11"},
     {"%5+3", {"%5+3"}, "8"},
     {"5%+3", {"5%+3"}, "8"},
-    // A marked negative base: the power's sign follows the exponent's parity.
-    {"~2^2", {"2^2"}, "4"},
-    {"~2^3", {"-2^3"}, "-8"},
-    {"-~2^2", {"-2^2"}, "-4"},
-    {"1-~2^3", {"-2^3", "1+8"}, "9"},
-    {"3*~2^3+1", {"-2^3", "-3*8", "-24+1"}, "-23"},
-    {"1+3*~2^3", {"-2^3", "3*8", "1-24"}, "-23"},
-    {"2^~3^2", {"3^2", "2^9"}, "512"},
-    {"2^~1^3", {"-1^3", "1/2", "0,5^1"}, "0,5"},
-    {"~2", {}, "-2"},
 };
 INSTANTIATE_TEST_SUITE_P(Order, CEvaluateTest, ::testing::ValuesIn(kCases));
 
@@ -98,6 +85,17 @@ const COrderCase kCommands[] = {
     {"2^(3*(0-4))", {"0-4", "-3*4", "1/2", "0,5^12"}, "0,000244140625"},
     {"2^(0-3)^2", {"0-3", "3^2", "2^9"}, "512"},
     {"2^(0-3)^3", {"0-3", "-3^3", "1/2", "0,5^27"}, "0,000000007450580596923828125"},
+    // A negative base: the power's sign follows the exponent's parity.
+    {"(0-2)^3", {"0-2", "-2^3"}, "-8"},
+    {"-(0-2)^2", {"0-2", "-2^2"}, "-4"},
+    {"1-(0-2)^3", {"0-2", "-2^3", "1+8"}, "9"},
+    {"3*(0-2)^3+1", {"0-2", "-2^3", "-3*8", "-24+1"}, "-23"},
+    {"1+3*(0-2)^3", {"0-2", "-2^3", "3*8", "1-24"}, "-23"},
+    {"2^(0-1)^3", {"0-1", "-1^3", "1/2", "0,5^1"}, "0,5"},
+    // A value that reads "-0" carries no sign; one typed with more zeros does.
+    {"2*(-0)", {"2*0"}, "0"},
+    {"2*(-00)", {"-2*00"}, "-0"},
+    {"1-(0*(0-1))", {"0-1", "-0*1", "1-0"}, "1"},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, CCommandOrderTest, ::testing::ValuesIn(kCommands));
 
@@ -117,7 +115,7 @@ namespace {
 
 // Runs one expression through the dialog and through the literal model; returns an empty text
 // when both agree, otherwise what differs.
-std::string CompareWithModel(CZiffrantDlg& dlg, CZiffrantDlg& model, const std::string& expression, unsigned rounding) {
+std::string CompareWithModel(CCalculation& dlg, CCalculation& model, const std::string& expression, unsigned rounding) {
   std::vector<CString> logDialog, logModel;
   dlg.m_nRounding = model.m_nRounding = rounding;
   dlg.m_strHistory.Empty();
@@ -144,7 +142,7 @@ std::string CompareWithModel(CZiffrantDlg& dlg, CZiffrantDlg& model, const std::
          "\n  model: " + b + " -> " + Utf8(want);
 }
 
-// The dialog's stages against the literal model: the same Operate texts, in the same order,
+// The calculation against the literal model: the same Operate texts, in the same order,
 // and the same result, on random expressions.
 TEST(CReferenceTest, SameOperationsAsTheLiteralModel) {
   const std::uint64_t seed = EnvNumber("ZIFFRANT_SEED", 7);

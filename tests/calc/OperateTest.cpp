@@ -139,52 +139,177 @@ TEST_F(CDialogTest, LongResultsHaveTheirTrueDigitCounts) {
 
 #include <random>
 
-#include "calc/ExactQuotient.h"
+#include "number/Decimal.h"
 #include "tests/calc/RandomExpressions.h"
 
 namespace {
 
-// The quotient kernel against GMP: random magnitudes of up to a few thousand digits, random
+// The exact quotient against GMP: random magnitudes of up to a few thousand digits, random
 // fraction lengths and roundings.
 TEST(CQuotientKernelTest, RoundedHalfAwayFromZeroLikeGmp) {
   std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 5));
   auto digits = [&rng](int n, bool leadingZeros) {
-    DecimalDigits d;
-    for (int i = 0; i < n; ++i) d.digits.push_back(static_cast<unsigned char>(rng() % 10));
-    if (!leadingZeros && !d.digits.empty() && d.digits[0] == 0) d.digits[0] = 1;
+    std::string d;
+    for (int i = 0; i < n; ++i) d.push_back(static_cast<char>('0' + rng() % 10));
+    if (!leadingZeros && !d.empty() && d[0] == '0') d[0] = '1';
     return d;
-  };
-  auto text = [](const DecimalDigits& d) {
-    std::string s;
-    for (unsigned char c : d.digits) s += static_cast<char>('0' + c);
-    return s.empty() ? std::string("0") : s;
   };
   for (int i = 0; i < 3000; ++i) {
     const int big = i % 100 == 0 ? 4000 : 60;
-    DecimalDigits a = digits(1 + static_cast<int>(rng() % big), rng() % 4 == 0);
-    DecimalDigits b = digits(1 + static_cast<int>(rng() % big), rng() % 4 == 0);
+    std::string a = digits(1 + static_cast<int>(rng() % big), rng() % 4 == 0);
+    std::string b = digits(1 + static_cast<int>(rng() % big), rng() % 4 == 0);
     if (i % 7 == 0) {
       // Nines at the top of the divisor (and of the dividend): the estimate of each quotient
       // limb is then most often one too large.
-      for (size_t k = 0; k < b.digits.size() && k < 30; ++k) b.digits[k] = 9;
-      for (size_t k = 0; k < a.digits.size() && k < static_cast<size_t>(20 * (i % 3)); ++k) a.digits[k] = 9;
+      for (size_t k = 0; k < b.size() && k < 30; ++k) b[k] = '9';
+      for (size_t k = 0; k < a.size() && k < static_cast<size_t>(20 * (i % 3)); ++k) a[k] = '9';
     }
-    if (std::all_of(b.digits.begin(), b.digits.end(), [](unsigned char c) { return c == 0; })) b.digits.back() = 7;
-    a.fracLen = static_cast<std::uint32_t>(rng() % (a.digits.size() + 1));
-    b.fracLen = static_cast<std::uint32_t>(rng() % (b.digits.size() + 1));
+    if (b.find_first_not_of('0') == std::string::npos) b.back() = '7';
+    const std::uint32_t fa = static_cast<std::uint32_t>(rng() % (a.size() + 1));
+    const std::uint32_t fb = static_cast<std::uint32_t>(rng() % (b.size() + 1));
     const std::uint32_t rounding = static_cast<std::uint32_t>(rng() % 60);
-    const DecimalDigits q = RoundedQuotient(a, b, rounding);
+    CDecimal x, y, q;
+    Decimal::FromDigits(a.data(), a.size(), fa, x);
+    Decimal::FromDigits(b.data(), b.size(), fb, y);
+    Decimal::Quotient(x, y, rounding, q);
+    ASSERT_LE(q.m_nScale, rounding);
+    std::string text;
+    Decimal::AppendText(q, text);
+    // The quotient's digits on the scale of the rounding, as a whole number.
+    const size_t comma = text.find(',');
+    std::string whole = text;
+    if (comma != std::string::npos) whole.erase(comma, 1);
+    whole.append(rounding - q.m_nScale, '0');
     // round(A / 10^fa / (B / 10^fb) * 10^r) = floor((2 A 10^(fb + r) + B 10^fa) / (2 B 10^fa))
-    mpz_class A(text(a), 10), B(text(b), 10), p;
-    mpz_ui_pow_ui(p.get_mpz_t(), 10, b.fracLen + rounding);
+    mpz_class A(a, 10), B(b, 10), p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, fb + rounding);
     mpz_class num = A * p;
-    mpz_ui_pow_ui(p.get_mpz_t(), 10, a.fracLen);
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, fa);
     mpz_class den = B * p;
     mpz_class expected = (2 * num + den) / (2 * den);
-    ASSERT_EQ(q.fracLen, rounding);
-    ASSERT_EQ(mpz_class(text(q), 10), expected) << text(a) << " / " << text(b) << " fa " << a.fracLen << " fb "
-                                                << b.fracLen << " r " << rounding;
-    ASSERT_TRUE(q.digits.size() == rounding + 1 || q.digits[0] != 0);
+    ASSERT_EQ(mpz_class(whole, 10), expected) << a << " / " << b << " fa " << fa << " fb " << fb << " r " << rounding;
+    // The canonical text: no zero in front of the integer digits, none at the end of a fraction.
+    ASSERT_TRUE(text == "0" || text[0] != '0' || comma == 1) << text;
+    ASSERT_TRUE(comma == std::string::npos || text.back() != '0') << text;
+  }
+}
+
+// Powers against GMP: the exact value of base^n rounded half away from zero, and the capacity
+// decided by the integer digits of base^(n-1) and of the base.
+TEST(CPowerTest, ExactValueRoundedLikeGmp) {
+  std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 9));
+  auto pick = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  auto integerDigits = [](const mpz_class& numerator, unsigned long scale) {
+    mpz_class p, q;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, scale);
+    q = numerator / p;
+    return q.get_str().size();  // "0" counts as one digit
+  };
+  for (int i = 0; i < 4000; ++i) {
+    std::string digits;
+    const unsigned intCount = pick(4), fracCount = pick(5);
+    for (unsigned k = 0; k < intCount + fracCount; ++k) digits.push_back(static_cast<char>('0' + pick(10)));
+    if (digits.empty()) digits = "0";
+    const unsigned fraction = std::min<unsigned>(fracCount, static_cast<unsigned>(digits.size()));
+    const unsigned long n = i % 50 == 0 ? 1000 + pick(11000) : pick(300);
+    const unsigned rounding = pick(61);
+    CDecimal x, e, out;
+    Decimal::FromDigits(digits.data(), digits.size(), fraction, x);
+    // The exponent sometimes with a fraction, which does not count.
+    std::string exponent = std::to_string(n) + (i % 3 == 0 ? "7" : "");
+    Decimal::FromDigits(exponent.data(), exponent.size(), i % 3 == 0 ? 1 : 0, e);
+    const bool fits = Decimal::Power(x, e, rounding, LARGEVALUE_LIMIT, out);
+    // Exact: X^n / 10^(f n).
+    const mpz_class X(digits, 10);
+    mpz_class power, previous;
+    mpz_pow_ui(power.get_mpz_t(), X.get_mpz_t(), n);
+    // 0, 1 and the power 0 need no multiplication.
+    const bool trivial = X == 0 || n == 0 || X == mpz_class(std::string("1") + std::string(fraction, '0'), 10);
+    bool overflow = false;
+    if (!trivial) {
+      mpz_pow_ui(previous.get_mpz_t(), X.get_mpz_t(), n - 1);
+      overflow = integerDigits(previous, fraction * (n - 1)) + integerDigits(X, fraction) > LARGEVALUE_LIMIT;
+    }
+    const std::string where = digits + " f" + std::to_string(fraction) + " ^" + std::to_string(n) + " r" + std::to_string(rounding);
+    ASSERT_EQ(fits, !overflow) << where;
+    if (!fits) continue;
+    const unsigned long scale = fraction * n;
+    mpz_class expected = power;
+    if (scale > rounding) {
+      mpz_class p;
+      mpz_ui_pow_ui(p.get_mpz_t(), 10, scale - rounding);
+      expected = (2 * power + p) / (2 * p);
+    } else {
+      mpz_class p;
+      mpz_ui_pow_ui(p.get_mpz_t(), 10, rounding - scale);
+      expected = power * p;
+    }
+    if (n == 0) {
+      mpz_ui_pow_ui(expected.get_mpz_t(), 10, rounding);
+    }
+    std::string text;
+    Decimal::AppendText(out, text);
+    const size_t comma = text.find(',');
+    std::string whole = text;
+    if (comma != std::string::npos) whole.erase(comma, 1);
+    whole.append(rounding - out.m_nScale, '0');
+    ASSERT_EQ(mpz_class(whole, 10), expected) << where << " gave " << text;
+  }
+}
+
+// Chains of sums and differences of numbers of up to 40 digits against GMP: the running sum
+// on 128 bits and on limbs must agree with the exact value (no rounding: the fractions are
+// shorter than the rounding).
+TEST(CSumChainTest, ExactLikeGmp) {
+  std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 21));
+  auto pick = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  auto dlg = MakeDialog(50, 100000);
+  CMessageRecorder messages;
+  auto rational = [](const std::string& text) {
+    std::string digits = text;
+    bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.erase(0, 1);
+    const size_t comma = digits.find(',');
+    size_t fraction = 0;
+    if (comma != std::string::npos) {
+      fraction = digits.size() - comma - 1;
+      digits.erase(comma, 1);
+    }
+    mpz_class scale;
+    mpz_ui_pow_ui(scale.get_mpz_t(), 10, fraction);
+    mpq_class q(mpz_class(digits, 10), scale);
+    q.canonicalize();
+    return negative ? mpq_class(-q) : q;
+  };
+  for (int i = 0; i < 2000; ++i) {
+    std::string expression = pick(3) == 0 ? "-" : "";
+    mpq_class exact = 0;
+    const unsigned terms = 1 + pick(30);
+    // Short terms, terms near the 36 digits a 128-bit running sum holds, and longer ones.
+    static const unsigned kMaxDigits[] = {18, 36, 40};
+    const unsigned maxDigits = kMaxDigits[pick(3)];
+    for (unsigned t = 0; t < terms; ++t) {
+      std::string number;
+      const unsigned digits = maxDigits == 36 ? 30 + pick(7) : 1 + pick(maxDigits);
+      for (unsigned k = 0; k < digits; ++k) number.push_back(static_cast<char>('0' + pick(10)));
+      const unsigned fraction = pick(7) < 3 ? 0 : std::min(digits, pick(7));
+      if (fraction > 0) number.insert(number.size() - fraction, ",");
+      const bool minus = t == 0 ? expression == "-" : pick(2) == 0;
+      if (t > 0) expression += minus ? "-" : "+";
+      expression += number;
+      exact += minus ? mpq_class(-rational(number)) : rational(number);
+    }
+    if (terms == 1) expression += "+0";
+    dlg->m_strHistory.Empty();
+    dlg->m_ctlInput.UserSetText(CString(expression.c_str()));
+    dlg->OnCalculate();
+    ASSERT_TRUE(dlg->m_bCalcSucceeded) << expression;
+    const std::string shown = Utf8(dlg->m_strInput);
+    ASSERT_EQ(rational(shown), exact) << expression << " gave " << shown;
+    // "-0" only from a negative first operand; otherwise a zero has no sign.
+    if (exact == 0 && shown == "-0") {
+      ASSERT_EQ(expression[0], '-') << expression;
+    }
   }
 }
 

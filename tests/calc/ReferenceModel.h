@@ -1,17 +1,86 @@
 #pragma once
-// A literal model of the evaluation: the text itself is cut and re-inserted one operation at a
-// time and every replacement runs over the whole text, as the rules are written. The dialog's
-// own stages take shortcuts (one sweep per precedence level, replacements only where a splice
-// can change the text); they must give the same Operate texts in the same order and the same
-// result.
+// A literal model of the calculation on texts: the innermost bracket from the right is cut out,
+// evaluated and put back as text, the text is rewritten over its whole length (doubled signs,
+// negative exponents, signs of factors), and a text without brackets is evaluated by cutting
+// out one operation at a time and re-inserting its value, as the rules are written. The
+// calculation parses once and evaluates on values; it must give the same operations (texts, in
+// the same order) and the same result. Each operation is computed by CCalculation::Operate.
 
-#include "calc/ZiffrantDlg.h"
+#include "calc/Calculation.h"
 
 namespace reference {
 
 inline bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
 
-inline CString Evaluate(CZiffrantDlg& dlg, CString s) {
+// The rewriting after a bracket's value has been put in its place, each step over the whole
+// text; adds to `passes` as the command's loop counter does.
+inline void Rewrite(CString& s, UINT& passes) {
+  // 1. Leading plus.
+  if (s.GetLength() > 0 && s[0] == '+') s.Delete(0);
+  // 2. Sign folding.
+  s.Replace("+-", "-");
+  s.Replace("--", "+");
+  s.Replace("-+", "-");
+  s.Replace("++", "+");
+  s.Replace("(+", "(");
+  if (s.GetLength() > 0 && s[0] == '+') s.Delete(0);
+  // 3. Negative exponent: base^-e becomes (1/(base))^e, the base being the number or the
+  //    bracket directly in front of the "^".
+  for (int k = 1; k + 1 < s.GetLength(); ++k) {
+    if (s[k] != '^' || s[k + 1] != '-') continue;
+    int start = k;
+    if (s[k - 1] == ')') {
+      int depth = 0;
+      for (start = k - 1; start >= 0; --start) {
+        if (s[start] == ')') ++depth;
+        if (s[start] == '(' && --depth == 0) break;
+      }
+    } else {
+      while (start > 0 && !IsOperator(s[start - 1]) && s[start - 1] != '(' && s[start - 1] != ')') --start;
+    }
+    s.Delete(k + 1);
+    if (s[start] == '~') s.SetAt(start, '-');
+    s.Insert(k, "))");
+    s.Insert(start, "(1/(");
+    passes += 3;
+    break;
+  }
+  // 4. Stray plus beside a product.
+  s.Replace("*+", "*");
+  s.Replace("+*", "*");
+  s.Replace("/+", "/");
+  s.Replace("+/", "/");
+  // 5. Sign of a product: the minus behind "*" or "/" goes to the start of its term, within the
+  //    bracket that holds the product.
+  for (int r = 0; r + 1 < s.GetLength(); ++r) {
+    if ((s[r] != '*' && s[r] != '/') || s[r + 1] != '-') continue;
+    s.Delete(r + 1);
+    int depth = 0;
+    int k = r - 1;
+    for (; k >= 0; --k) {
+      const char c = s[k];
+      if (c == ')') {
+        ++depth;
+      } else if (c == '(') {
+        if (--depth < 0) {
+          s.Insert(k + 1, '-');
+          break;
+        }
+      } else if (depth == 0 && (c == '+' || c == '-')) {
+        s.SetAt(k, c == '+' ? '-' : '+');
+        break;
+      }
+    }
+    if (k < 0) s.Insert(0, '-');
+    s.Replace("+-", "-");
+    s.Replace("--", "+");
+    s.Replace("-+", "-");
+    passes += 1;
+    break;
+  }
+}
+
+inline CString Evaluate(CCalculation& dlg, CString s) {
   bool plain = true;
   for (int i = 1; i + 1 < s.GetLength(); ++i) plain &= !IsOperator(s[i]);
   if (plain) {
@@ -103,24 +172,19 @@ inline CString Evaluate(CZiffrantDlg& dlg, CString s) {
     }
     --n;
   }
-  dlg.m_lvOperand1.Clear();
-  dlg.m_lvOperand2.Clear();
-  dlg.m_lvResult.Clear();
   return s;
 }
 
-// The bracket loop on a checked text with at least one binary operator; the rewriting looks at
-// the whole text.
-inline CString Calculate(CZiffrantDlg& dlg, CString s) {
+// The bracket loop on a checked text with at least one binary operator.
+inline CString Calculate(CCalculation& dlg, CString s) {
   UINT count = 0;
   for (int i = 1; i < s.GetLength(); ++i)
     if (IsOperator(s[i]) && s[i - 1] != '(') ++count;
   dlg.m_bCalcFailed = false;
-  dlg.m_nOperations = count + 1;
-  dlg.m_nPendingPlus = -1;
-  while (dlg.m_nOperations > 1 && !dlg.m_bCalcFailed) {
+  UINT passes = count + 1;
+  while (passes > 1 && !dlg.m_bCalcFailed) {
     if (s.Find('(') >= 0) {
-      ++dlg.m_nOperations;
+      ++passes;
       const int open = s.ReverseFind('(');
       const int close = s.Find(')', open);
       const CString inner = s.Mid(open + 1, close - open - 1);
@@ -132,14 +196,11 @@ inline CString Calculate(CZiffrantDlg& dlg, CString s) {
         else if (open < s.GetLength() && s[open] == '^') value.SetAt(0, '~');
       }
       s.Insert(open, value.GetString());
-      dlg.m_strInput = s;
-      dlg.m_nSplicePos = -1;
-      dlg.RewriteAfterSplice();
-      s = dlg.m_strInput;
+      Rewrite(s, passes);
     } else {
       s = Evaluate(dlg, s);
     }
-    --dlg.m_nOperations;
+    --passes;
   }
   if (s.GetLength() > 0 && s[0] == '+') s.Delete(0);
   return s;

@@ -1,5 +1,7 @@
-// The rewriting of the text after a bracket's value went in, one splice at a time.
+// The literal model's rewriting of the text after a bracket's value went in: the text semantics
+// that the evaluation on values reproduces (signs of factors, negative exponents, doubled signs).
 #include "tests/calc/DialogFixture.h"
+#include "tests/calc/ReferenceModel.h"
 
 namespace {
 
@@ -10,16 +12,15 @@ struct CRewriteCase {
 };
 std::ostream& operator<<(std::ostream& os, const CRewriteCase& c) { return os << c.before; }
 
-class CRewriteTest : public CDialogTest, public ::testing::WithParamInterface<CRewriteCase> {};
+class CRewriteTest : public ::testing::TestWithParam<CRewriteCase> {};
 
 TEST_P(CRewriteTest, WholeText) {
   const CRewriteCase& c = GetParam();
-  m_dlg->m_strInput = CString(c.before);
-  m_dlg->m_nOperations = 10;
-  m_dlg->m_nSplicePos = -1;
-  m_dlg->RewriteAfterSplice();
-  EXPECT_EQ(Utf8(m_dlg->m_strInput), c.after);
-  EXPECT_EQ(m_dlg->m_nOperations, 10 + c.added);
+  CString text(c.before);
+  UINT passes = 10;
+  reference::Rewrite(text, passes);
+  EXPECT_EQ(text.ToUtf8(), c.after);
+  EXPECT_EQ(passes, 10 + c.added);
 }
 
 const CRewriteCase kCases[] = {
@@ -51,23 +52,5 @@ const CRewriteCase kCases[] = {
     {"(-3*-1)", "(+3*1)", 1},
 };
 INSTANTIATE_TEST_SUITE_P(Steps, CRewriteTest, ::testing::ValuesIn(kCases));
-
-// The same texts rewritten with the place of the splice known give the same result.
-TEST_P(CRewriteTest, AtTheSplice) {
-  const CRewriteCase& c = GetParam();
-  const std::string before = c.before;
-  // The splice put in the value that starts at the last sign behind an operator or "(".
-  int splice = -1;
-  for (size_t i = 1; i < before.size(); ++i)
-    if ((before[i] == '-' || before[i] == '+' || before[i] == '~') &&
-        std::string("+-*/^(").find(before[i - 1]) != std::string::npos)
-      splice = static_cast<int>(i);
-  if (splice < 0) GTEST_SKIP() << "no splice in this text";
-  m_dlg->m_strInput = CString(c.before);
-  m_dlg->m_nOperations = 10;
-  m_dlg->m_nSplicePos = splice;
-  m_dlg->RewriteAfterSplice();
-  EXPECT_EQ(Utf8(m_dlg->m_strInput), c.after);
-}
 
 }  // namespace

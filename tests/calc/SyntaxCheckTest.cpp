@@ -83,7 +83,11 @@ const CSyntaxCase kCases[] = {
     {"2+%", kAfterOperator, 1, 2, "2+%"},
     {"2+", kOperatorAtEnd, 1, 2, "2+"},
     {"1,2,3", kTwoCommas, 3, 4, "1,2,3"},
-    {"1 , 2 , 3", kTwoCommas, 3, 4, "1,2,3"},
+    // The input box shows the typed blanks: the mark is on the same characters there.
+    {"1 , 2 , 3", kTwoCommas, 6, 7, "1,2,3"},
+    {"2 ( 3)", kOperatorBeforeBracket, 2, 3, "2(3)"},
+    {"( 2 + )", kOperatorBeforeBracket, 4, 5, "(2+)"},
+    {"1 ,2 ,,3", kDigitAfterComma, 5, 6, "1,2,,3"},
 };
 INSTANTIATE_TEST_SUITE_P(Rules, CSyntaxTest, ::testing::ValuesIn(kCases));
 
@@ -103,6 +107,27 @@ TEST_F(CDialogTest, OtherRulesLeaveTheTypedText) {
   EXPECT_EQ(Utf8(m_dlg->m_strHistory), "");
 }
 
+// The mark lands on the faulty character of the text the input box shows, whatever white space
+// the typed text holds in front, inside or behind.
+TEST_F(CDialogTest, MarkIsOnTheTypedCharacter) {
+  struct CMarkCase {
+    const char* typed;
+    const char* marked;
+  };
+  const CMarkCase cases[] = {
+      {"   7+b", "b"},         {"\r\n  2 (3) \n", "("},  {" 1 , 2 , 3 ", ","},
+      {"  2*( 3+ )  ", "+"},   {" (2) 3", ")"},          {"  1+2+ ", "+"},
+      {"\t5 + (*2)", "("},     {"  +5", "+"},
+  };
+  for (const CMarkCase& c : cases) {
+    m_messages.Reset();
+    Calculate(c.typed);
+    ASSERT_EQ(m_messages.Total(), 1) << c.typed;
+    EXPECT_EQ(Utf8(m_dlg->m_ctlInput.GetSelText()), c.marked) << "«" << c.typed << "»";
+    EXPECT_EQ(Box(), c.typed);
+  }
+}
+
 // The one-pass test and the rules one by one agree on which texts pass.
 TEST_F(CDialogTest, OnePassTestAgreesWithTheRules) {
   std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 3));
@@ -112,7 +137,7 @@ TEST_F(CDialogTest, OnePassTestAgreesWithTheRules) {
     const int length = 1 + static_cast<int>(rng() % 12);
     for (int k = 0; k < length; ++k) text += kAlphabet[rng() % (sizeof kAlphabet - 1)];
     m_dlg->m_strInput = CString(text.c_str());
-    const bool fast = CZiffrantDlg::PassesSyntaxRules(m_dlg->m_strInput);
+    const bool fast = CCalculation::PassesSyntaxRules(m_dlg->m_strInput);
     const bool rules = m_dlg->CheckSyntaxRuleByRule() == TRUE;
     ASSERT_EQ(fast, rules) << "«" << text << "»";
   }

@@ -2,6 +2,11 @@
 // standard error, exit codes, UTF-8; it leaves no settings file behind.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#ifndef ZIFFRANT_CALC_PATH
-#error "ZIFFRANT_CALC_PATH must name the ziffrant-calc binary"
+#if !defined(ZIFFRANT_CALC_PATH) || !defined(ZIFFRANT_PROJECT_VERSION)
+#error "ZIFFRANT_CALC_PATH must name the ziffrant-calc binary, ZIFFRANT_PROJECT_VERSION the version"
 #endif
 
 namespace {
@@ -49,11 +54,14 @@ protected:
     EXPECT_FALSE(fs::exists(m_dir / "config.ini")) << "the settings file was written";
     fs::remove_all(m_dir);
   }
-  CRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+  // Runs ziffrant-calc in the test's folder; `output` is where its standard output goes.
+  CRun Run(const std::vector<std::string>& args, const std::string& input = "",
+           const std::string& output = "out.txt") {
     std::ofstream(m_dir / "in.txt", std::ios::binary) << input;
+    std::ofstream(m_dir / "out.txt", std::ios::binary).close();
     std::string command = "cd " + Quote(m_dir.string()) + " && " + Quote(ZIFFRANT_CALC_PATH);
     for (const std::string& a : args) command += " " + Quote(a);
-    command += " <in.txt >out.txt 2>err.txt";
+    command += " <in.txt >" + Quote(output) + " 2>err.txt";
     const int raw = std::system(command.c_str());
     CRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -151,6 +159,7 @@ TEST_F(CCliTest, BadOptions) {
     EXPECT_EQ(r.status, 2) << args[0];
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("ziffrant-calc: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("\nTry 'ziffrant-calc --help'.\n"), std::string::npos) << r.err;
   }
 }
 
@@ -160,12 +169,166 @@ TEST_F(CCliTest, HelpAndVersion) {
   EXPECT_NE(help.out.find("Usage: ziffrant-calc"), std::string::npos);
   const CRun version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("ziffrant-calc ", 0), 0u);
+  // The first line as help2man and users read it, then the copyright and the licence.
+  EXPECT_EQ(version.out.substr(0, version.out.find('\n')), "ziffrant-calc (Ziffrant) " ZIFFRANT_PROJECT_VERSION);
+  EXPECT_NE(version.out.find("\nCopyright (C) 2026 The Ziffrant developers\n"), std::string::npos) << version.out;
+  EXPECT_NE(version.out.find("\nLicense: MIT."), std::string::npos) << version.out;
 }
 
 TEST_F(CCliTest, DoubleDashEndsTheOptions) {
   EXPECT_EQ(Run({"--", "--5"}).status, 1);
   EXPECT_EQ(Run({"--short", "--", "-5"}).out, "-5\t-5\n");
+}
+
+// Decimal digits of 2^n by repeated doubling: an oracle that shares nothing with the program.
+std::string PowerOfTwo(int n) {
+  std::string digits = "1";  // least significant first
+  for (int i = 0; i < n; ++i) {
+    int carry = 0;
+    for (char& d : digits) {
+      const int v = (d - '0') * 2 + carry;
+      d = static_cast<char>('0' + v % 10);
+      carry = v / 10;
+    }
+    if (carry) digits += static_cast<char>('0' + carry);
+  }
+  return std::string(digits.rbegin(), digits.rend());
+}
+
+TEST_F(CCliTest, AllDigitsPrintsTheCompleteResult) {
+  // 2^3000 has 904 digits; the full form would keep 101 of them and add a power of ten.
+  EXPECT_EQ(Run({"--all-digits", "2^3000"}).out, PowerOfTwo(3000) + "\n");
+  EXPECT_EQ(Run({"2^3000"}).out, PowerOfTwo(3000).substr(0, 101) + " *10^803\n");
+  // Every fraction digit of the rounding, also below 1 and negative.
+  EXPECT_EQ(Run({"--all-digits", "--rounding", "999", "--visible-digits", "1000", "0-1/3", "1/8"}).out,
+            "-0," + std::string(999, '3') + "\n0,125\n");
+  // A whole number of 9899 digits and the result of an expression without any operation.
+  EXPECT_EQ(Run({"--all-digits", "10^9898", "007,50"}).out, "1" + std::string(9898, '0') + "\n7,5\n");
+  // With --short: the short form, a tab, the complete result.
+  EXPECT_EQ(Run({"--all-digits", "--short", "2^100", "1/3"}).out,
+            "1267650600228 e+18\t" + PowerOfTwo(100) + "\n3,33333333333e-1\t0," + std::string(50, '3') + "\n");
+}
+
+// Bytes that are not UTF-8: the calculation they are in is refused with its number and the
+// offset of the first bad byte; the others go on.
+struct CInvalidUtf8Case {
+  const char* name;
+  std::string text;
+  int badByte;
+};
+
+class CInvalidUtf8Test : public CCliTest, public ::testing::WithParamInterface<CInvalidUtf8Case> {};
+
+TEST_P(CInvalidUtf8Test, RefusesThatCalculationOnly) {
+  const CInvalidUtf8Case& c = GetParam();
+  const std::string expected = "ziffrant-calc: 2: not valid UTF-8 (byte " + std::to_string(c.badByte) + ")\n";
+  const CRun args = Run({"1+1", c.text, "2*3"});
+  EXPECT_EQ(args.status, 1);
+  EXPECT_EQ(args.out, "2\n\n6\n");
+  EXPECT_EQ(args.err, expected);
+  const CRun lines = Run({}, "1+1\n" + c.text + "\n2*3\n");
+  EXPECT_EQ(lines.status, 1);
+  EXPECT_EQ(lines.out, "2\n\n6\n");
+  EXPECT_EQ(lines.err, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, CInvalidUtf8Test,
+    ::testing::Values(CInvalidUtf8Case{"OverlongPlus", "1\xC0\xAB" "1", 2},
+                      CInvalidUtf8Case{"OverlongThreeBytes", "1\xE0\x80\xAB" "1", 2},
+                      CInvalidUtf8Case{"OverlongFourBytes", "1\xF0\x80\x80\xAB" "1", 2},
+                      CInvalidUtf8Case{"LoneContinuation", "1+\x80" "1", 3},
+                      CInvalidUtf8Case{"TruncatedAtTheEnd", "1+\xD0", 3},
+                      CInvalidUtf8Case{"TruncatedBeforeAnOperator", "\xE2\x82+1", 1},
+                      CInvalidUtf8Case{"Surrogate", "1+\xED\xA0\x80", 3},
+                      CInvalidUtf8Case{"BeyondTheLastCodePoint", "\xF4\x90\x80\x80" "1", 1},
+                      CInvalidUtf8Case{"NotALeadByte", "1\xFF" "1", 2},
+                      CInvalidUtf8Case{"AfterValidCyrillic", "\xD0\xB6\xC1\x81", 3}),
+    [](const ::testing::TestParamInfo<CInvalidUtf8Case>& info) { return std::string(info.param.name); });
+
+TEST_F(CCliTest, WellFormedUtf8AtTheEdgesIsNotRefused) {
+  // The highest code point, the last before the surrogates, and a Cyrillic letter: each is read
+  // (and then refused by the syntax check as a character no expression has).
+  for (const std::string& text : {std::string("1+\xF4\x8F\xBF\xBF"), std::string("1+\xED\x9F\xBF"),
+                                  std::string("1+\xD0\xB6")}) {
+    const CRun r = Run({text});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find("UTF-8"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\xD0\xBD\xD0\xB5\xD0\xB2\xD0\xB5\xD1\x80\xD0\xBD\xD1\x8B\xD0\xB9"), std::string::npos)
+        << r.err;  // «неверный»
+  }
+}
+
+TEST_F(CCliTest, FailedWriteEndsWithStatusOne) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"--version"}, {"2+2"}, {"--short", "1/3", "2^100"}, {}}) {
+    const CRun r = Run(args, "5*5\n", "/dev/full");
+    EXPECT_EQ(r.status, 1) << (args.empty() ? "standard input" : args[0]);
+    EXPECT_EQ(r.err, "ziffrant-calc: write error\n") << (args.empty() ? "standard input" : args[0]);
+  }
+}
+
+TEST_F(CCliTest, LongBatchOfLinesComesOutWholeAndInOrder) {
+  // About 190 KB of output, several batches of the buffered output, with failed calculations
+  // (their empty lines) among them.
+  std::string input, expected;
+  for (int i = 1; i <= 20000; ++i) {
+    input += std::to_string(i) + "*3\n";
+    expected += std::to_string(i * 3) + "\n";
+    if (i % 5000 == 0) {
+      input += "1/0\n";
+      expected += "\n";
+    }
+  }
+  const CRun r = Run({}, input);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out == expected) << "output of " << r.out.size() << " bytes differs";
+}
+
+TEST_F(CCliTest, UnreadableInputIsAnError) {
+  // A folder as standard input: reading it fails, which is no empty input.
+  const std::string command = Quote(ZIFFRANT_CALC_PATH) + " <" + Quote(m_dir.string()) + " >" +
+                              Quote((m_dir / "out.txt").string()) + " 2>" + Quote((m_dir / "err.txt").string());
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+  EXPECT_EQ(Slurp(m_dir / "err.txt").rfind("ziffrant-calc: read error: ", 0), 0u) << Slurp(m_dir / "err.txt");
+}
+
+// A program that feeds lines through a pipe and waits for each answer gets it before it sends
+// the next line (the output is not held back until the input ends).
+TEST_F(CCliTest, AnswersEachLineOfAPipeBeforeTheNextArrives) {
+  int toCalc[2], fromCalc[2];
+  ASSERT_EQ(pipe(toCalc), 0);
+  ASSERT_EQ(pipe(fromCalc), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(toCalc[0], STDIN_FILENO);
+    dup2(fromCalc[1], STDOUT_FILENO);
+    for (int fd : {toCalc[0], toCalc[1], fromCalc[0], fromCalc[1]}) close(fd);
+    execl(ZIFFRANT_CALC_PATH, ZIFFRANT_CALC_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(toCalc[0]);
+  close(fromCalc[1]);
+  auto answer = [&](const std::string& line) {
+    EXPECT_EQ(write(toCalc[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    std::string got;
+    char c = 0;
+    // A generous wait: the answer is due at once, the limit only keeps a fault from hanging.
+    pollfd ready{fromCalc[0], POLLIN, 0};
+    while (got.find('\n') == std::string::npos && poll(&ready, 1, 30000) == 1 && read(fromCalc[0], &c, 1) == 1)
+      got += c;
+    return got;
+  };
+  EXPECT_EQ(answer("6*7\n"), "42\n");
+  EXPECT_EQ(answer("2^10\n"), "1024\n");
+  close(toCalc[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fromCalc[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

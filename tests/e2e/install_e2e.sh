@@ -11,7 +11,8 @@ if [ "${1:-}" = "--inside" ]; then
   "$@" >/dev/null 2>&1 &
   pid=$!
   win=""
-  for _ in $(seq 100); do
+  # Up to a minute: a sanitizer build on a loaded machine may take many seconds to show it.
+  for _ in $(seq 600); do
     win=$(xdotool search --onlyvisible --name '^Ziffrant$' 2>/dev/null | head -n1 || true)
     [ -n "$win" ] && break
     kill -0 "$pid" 2>/dev/null || { echo "FAIL: the program ended before its window showed" >&2; exit 1; }
@@ -22,10 +23,20 @@ if [ "${1:-}" = "--inside" ]; then
   timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
   sleep 0.3
   xdotool type --delay 30 '7*6'
-  xdotool key alt+Cyrillic_yeru
-  for _ in $(seq 100); do
+  # The typed keys are read first (a sanitizer build reads them slowly), so that the borrowed key
+  # of the next press is still in the keymap when the program reads it.
+  sleep 1
+  # "В&ыход" by its mnemonic Alt+ы. A US keymap has no ы: xdotool lends it a spare key for the
+  # moment of the press, and now and then the program reads the key after the keymap is back,
+  # so a press that shows no effect for 3 s is made once more.
+  for press in 1 2; do
+    xdotool key alt+Cyrillic_yeru
+    for _ in $(seq $((press == 1 ? 30 : 600))); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+    [ "$press" -eq 1 ] && echo "Alt+ы showed no effect within 3 s; pressed again" >&2
   done
   if kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
@@ -43,12 +54,18 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+# The README's command: the installed programs carry no debugging information.
+cmake --install "$build" --strip --prefix "$prefix" >/dev/null
 for file in bin/ziffrant bin/ziffrant-calc share/ziffrant/guide/guide.htm \
             share/applications/ziffrant.desktop share/icons/hicolor/scalable/apps/ziffrant.svg \
             share/icons/hicolor/16x16/apps/ziffrant.png share/icons/hicolor/32x32/apps/ziffrant.png \
-            share/icons/hicolor/48x48/apps/ziffrant.png; do
+            share/icons/hicolor/48x48/apps/ziffrant.png share/man/man1/ziffrant.1.gz \
+            share/man/man1/ziffrant-calc.1.gz share/metainfo/org.example.ziffrant.metainfo.xml \
+            share/doc/ziffrant/copyright; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
+done
+for program in ziffrant ziffrant-calc; do
+  file -b "$prefix/bin/$program" | grep -q ', stripped' || fail "$program is installed with its debugging information"
 done
 desktop=$prefix/share/applications/ziffrant.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
@@ -57,7 +74,7 @@ grep -qx 'Icon=ziffrant' "$desktop" || fail "desktop entry has no Icon=ziffrant"
 grep -qx 'Type=Application' "$desktop" || fail "desktop entry is not an application"
 
 for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh --tests installs it)"
 done
 mkdir -p "$work/home" "$work/elsewhere"
 cd "$work/elsewhere"

@@ -76,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"11", "5", "Please enter an integer between 12 and 1000.", kFirst, 11, 50},
         ExchangeCase{"1001", "5", "Please enter an integer between 12 and 1000.", kFirst, 1001, 50},
         ExchangeCase{"500", "0", "Please enter an integer between 1 and 1000.", kSecond, 500, 0},
-        ExchangeCase{"500", "x", "Please enter a positive integer.", kSecond, 500, 50}));
+        ExchangeCase{"500", "x", "Please enter a positive integer.", kSecond, 500, 50},
+        // Only the first refusal of a transfer prompts; the fields after it are left alone.
+        ExchangeCase{"x", "0", "Please enter a positive integer.", kFirst, 100, 50},
+        ExchangeCase{"2000", "y", "Please enter an integer between 12 and 1000.", kFirst, 2000, 50}));
 
 TEST(DataExchangeOut, MembersToControlsAsDecimalText) {
   CTwoFieldsDlg dlg;

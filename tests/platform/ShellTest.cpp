@@ -1,5 +1,5 @@
 // The shell seam: documents are resolved against the current directory at the moment of the
-// call; addresses go through as given.
+// call; addresses go through as given; the program's own folder is known.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +31,25 @@ TEST(Shell, AddressesGoThroughAsGiven) {
   ASSERT_EQ(recorder.Targets().size(), 1u);
   EXPECT_EQ(recorder.Targets()[0].nKind, CShellTarget::url);
   EXPECT_EQ(recorder.Targets()[0].strTarget, "mailto:a@example.org?subject=how");
+}
+
+// The message about a document that could not be opened names the path the presenter got.
+TEST(Shell, AbsolutePathIsWhatTheDocumentIsOpenedAs) {
+  CTempDirectory dir;
+  CShellRecorder recorder;
+  for (const char* path : {"guide/guide.htm", "/abs/file.htm", "", "../up.htm"}) {
+    ShellOpenDocument(CString(path));
+    EXPECT_EQ(recorder.Targets().back().strTarget, ShellAbsolutePath(CString(path))) << path;
+    EXPECT_EQ(ShellAbsolutePath(CString(path))[0], '/') << path;
+  }
+}
+
+TEST(Shell, ProgramFolderHoldsTheRunningProgram) {
+  const CString folder = ShellProgramFolder();
+  ASSERT_FALSE(folder.IsEmpty());
+  EXPECT_EQ(folder[0], '/');
+  EXPECT_NE(folder[folder.GetLength() - 1], '/');
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(folder.Str()) / "test_platform"));
 }
 
 TEST(Shell, HeadlessDefaultOpensNothing) {

@@ -134,6 +134,12 @@ TEST_F(QtDialogTest, DocumentsBecomeLocalFileUrlsAndAddressesStayAsTheyAre) {
   EXPECT_TRUE(QtShellUrl({CShellTarget::document, "guide/guide.htm"}).isLocalFile());
 }
 
+// The desktop's handler would be started for a missing document and fail out of sight.
+TEST_F(QtDialogTest, AMissingDocumentIsReportedAsNotOpened) {
+  const std::string missing = QDir::current().absoluteFilePath(QStringLiteral("none.htm")).toStdString();
+  EXPECT_FALSE(QtShellOpen({CShellTarget::document, CString(missing)}));
+}
+
 TEST_F(QtDialogTest, TheMainWindowSetsItsIconsAndHasNoSystemMenuToExtend) {
   CZiffrantDlg dialog;
   ExpectDialog(IDD_ZIFFRANT_DIALOG, [&](CQtDialogWindow& window) {

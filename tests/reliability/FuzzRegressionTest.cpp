@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         // was taken as the exponent 0 (result 1) instead of by the base 0 / base 1 / overflow rule.
         CalcCase{"ZeroToAHugeRoundExponent", 50, 100, "0^10000000000", "0", nullptr},
         CalcCase{"OneToAHugeRoundExponent", 50, 100, "1^10000000000", "1", nullptr},
-        CalcCase{"TwoToAHugeRoundExponent", 50, 100, "2^10000000000", "2^10000000000", CalcTexts::kOverflow},
-        CalcCase{"TwoToAHugeExponent", 50, 100, "2^4294967296", "2^4294967296", CalcTexts::kOverflow},
+        CalcCase{"TwoToAHugeRoundExponent", 50, 100, "2^10000000000", "2^10000000000", NumberTexts::kOverflow},
+        CalcCase{"TwoToAHugeExponent", 50, 100, "2^4294967296", "2^4294967296", NumberTexts::kOverflow},
         CalcCase{"OneToTheLargestCount", 50, 100, "1^4294967295", "1", nullptr},
         CalcCase{"DivisionByZeroWrittenWithFraction", 0, 100, "1/0,000", "1/0,000", CalcTexts::kDivisionByZero}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -75,6 +75,53 @@ TEST_F(Buffers, MultiLineTextIsCopiedWholeAndAppendedAtTheEnd) {
   EXPECT_EQ(Shown(*dlg, IDC_INPUT), "x1+\r\n2\r\n1+\r\n2\r\n");
 }
 
+// Each id of a range serves its own buffer; the ids just outside the ranges serve none.
+TEST_F(Buffers, EveryIdOfTheRangesServesItsOwnBufferAndNoOtherIdDoes) {
+  auto dlg = StartMain();
+  for (const BufferIds& b : kBuffers) {
+    Type(*dlg, IDC_INPUT, "b" + std::to_string(b.k));
+    EXPECT_TRUE(dlg->OnCommand(b.write));
+  }
+  for (const BufferIds& b : kBuffers) {
+    Type(*dlg, IDC_INPUT, "");
+    EXPECT_TRUE(dlg->OnCommand(b.read));
+    EXPECT_EQ(Shown(*dlg, IDC_INPUT), "b" + std::to_string(b.k));
+  }
+  Type(*dlg, IDC_INPUT, "x");
+  for (UINT outside : {ID_WRITE_BUFFER1 - 1u, ID_READ_BUFFER3 + 1u}) {
+    EXPECT_FALSE(dlg->OnCommand(outside)) << outside;
+  }
+  EXPECT_EQ(Shown(*dlg, IDC_INPUT), "x");
+  for (int k : {0, 4}) EXPECT_EQ(dlg->m_strBuffers[k], " ") << "entry " << k;
+}
+
+// After reading, typing goes on after the inserted text; after writing, where it was.
+TEST_F(Buffers, ReadingPutsTheCaretAfterTheInsertedTextWritingLeavesIt) {
+  for (const BufferIds& b : kBuffers) {
+    auto dlg = StartMain();
+    dlg->m_strBuffers[b.k] = "+1\r\n2";
+    Type(*dlg, IDC_INPUT, "7*");
+    dlg->m_ctlInput.UserSetSel(0, 1);
+    dlg->GetDlgItem(IDC_GUIDE)->SetFocus();
+    dlg->OnCommand(b.read);
+    EXPECT_EQ(Shown(*dlg, IDC_INPUT), "7*+1\r\n2");
+    int start = -1;
+    int end = -1;
+    dlg->m_ctlInput.GetSel(start, end);
+    EXPECT_EQ(start, 7) << "buffer " << b.k;
+    EXPECT_EQ(end, 7) << "buffer " << b.k;
+    EXPECT_TRUE(dlg->m_ctlInput.HasFocus());
+
+    dlg->m_ctlInput.UserSetSel(2, 4);
+    dlg->GetDlgItem(IDC_GUIDE)->SetFocus();
+    dlg->OnCommand(b.write);
+    dlg->m_ctlInput.GetSel(start, end);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 4);
+    EXPECT_TRUE(dlg->m_ctlInput.HasFocus());
+  }
+}
+
 TEST_F(Buffers, CyrillicTextSurvivesARestart) {
   {
     auto dlg = StartMain();

@@ -20,6 +20,30 @@ TEST_F(History, DialogShowsACopyAndOkTakesTheEdit) {
   EXPECT_EQ(dlg->m_strHistory, "edited");
 }
 
+// The dialog opens ready to add to the history: a keystroke must not replace it. The caret is
+// after the last character, nothing is selected, and OnInitDialog answers FALSE, so that the
+// window does not give the focus to its first control with the whole text selected.
+TEST_F(History, DialogOpensWithTheCaretAtTheEndAndNothingSelected) {
+  for (const char* text : {kEntry, "", "1 =\r\n1\r\n\r\n2 =\r\n2\r\n\r\n"}) {
+    auto dlg = StartMain();
+    dlg->m_strHistory = text;
+    ExpectDialog(IDD_HISTORY, [text](CDialog& d) {
+      auto* edit = dynamic_cast<CEdit*>(d.GetDlgItem(IDC_HISTORY_TEXT));
+      ASSERT_NE(edit, nullptr);
+      int start = -1;
+      int end = -1;
+      edit->GetSel(start, end);
+      const int length = static_cast<int>(std::string(text).size());
+      EXPECT_EQ(start, length) << text;
+      EXPECT_EQ(end, length) << text;
+      EXPECT_TRUE(edit->HasFocus());
+      EXPECT_FALSE(d.OnInitDialog()) << "the dialog sets the focus itself";
+      d.OnCommand(IDCANCEL);
+    });
+    dlg->OnCommand(IDC_HISTORY);
+  }
+}
+
 // What the user does in the history dialog, and what the history is afterwards.
 struct DialogCase {
   const char* name;

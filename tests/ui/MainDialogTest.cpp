@@ -180,6 +180,58 @@ TEST_F(MainDialog, ResetEmptiesInputAndDisplaysButKeepsTheRest) {
   dlg->OnCommand(IDC_HISTORY);
 }
 
+// Whatever the command and however its dialog ended, typing goes on in the input box: the
+// focus is taken from the button or box that had it when the command came.
+struct FocusCase {
+  const char* name;
+  UINT command;
+  UINT dialog;     // the dialog the command opens (0: none), answered with `answer`
+  UINT answer;
+  bool fileDialog;  // the command shows a file dialog, which is cancelled
+  bool system;      // sent as a system command
+  friend void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MainDialogFocus : public UiTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(MainDialogFocus, TheInputBoxHasTheFocusAfterTheCommand) {
+  const FocusCase& c = GetParam();
+  auto dlg = StartMain();
+  Type(*dlg, IDC_INPUT, "1+1");
+  for (int elsewhere : {IDC_GUIDE, IDC_SHORT_RESULT}) {
+    if (c.dialog) ExpectDialog(c.dialog, [&c](CDialog& d) { d.OnCommand(c.answer); });
+    if (c.fileDialog) ExpectFileDialog(std::nullopt);
+    dlg->GetDlgItem(elsewhere)->SetFocus();
+    ASSERT_FALSE(dlg->m_ctlInput.HasFocus());
+    if (c.system)
+      dlg->SendMessage(WM_SYSCOMMAND, c.command);
+    else
+      EXPECT_TRUE(dlg->OnCommand(c.command));
+    EXPECT_FALSE(dlg->IsEnded());
+    EXPECT_TRUE(dlg->m_ctlInput.HasFocus()) << "focus was on " << elsewhere;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MainDialogFocus,
+    ::testing::Values(FocusCase{"GuideButton", IDC_GUIDE, 0, 0, false, false},
+                      FocusCase{"GuideMenu", ID_GUIDE, 0, 0, false, false},
+                      FocusCase{"Www", ID_WWW, 0, 0, false, false},
+                      FocusCase{"ReadBuffer", ID_READ_BUFFER2, 0, 0, false, false},
+                      FocusCase{"WriteBuffer", ID_WRITE_BUFFER3, 0, 0, false, false},
+                      FocusCase{"Reset", IDC_RESET, 0, 0, false, false},
+                      FocusCase{"Undo", ID_EDIT_UNDO, 0, 0, false, false},
+                      FocusCase{"Calculate", IDC_CALCULATE, 0, 0, false, false},
+                      FocusCase{"AboutClosed", ID_ABOUT, IDD_ABOUTBOX, IDOK, false, false},
+                      FocusCase{"AboutFromTheSystemMenu", IDM_ABOUTBOX, IDD_ABOUTBOX, IDCANCEL, false, true},
+                      FocusCase{"PrecisionOk", ID_PRECISION, IDD_ACCURACY, IDOK, false, false},
+                      FocusCase{"PrecisionCancel", ID_PRECISION, IDD_ACCURACY, IDCANCEL, false, false},
+                      FocusCase{"HistoryOk", IDC_HISTORY, IDD_HISTORY, IDOK, false, false},
+                      FocusCase{"HistoryCancel", ID_VIEW_HISTORY, IDD_HISTORY, IDCANCEL, false, false},
+                      FocusCase{"SaveHistoryCancelled", ID_SAVE_HISTORY, 0, 0, true, false},
+                      FocusCase{"OpenHistoryCancelled", ID_OPEN_HISTORY, 0, 0, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MainDialog, UndoTakesBackTheLastEdit) {
   auto dlg = StartMain();
   Type(*dlg, IDC_INPUT, "12");

@@ -60,18 +60,40 @@ INSTANTIATE_TEST_SUITE_P(
         PrecisionCase{"RoundingOne", "12", "1", true, {}, 0},
         PrecisionCase{"EqualStaysOpenSilently", "12", "12", false, {}, 0},
         PrecisionCase{"LargerStaysOpenSilently", "100", "500", false, {}, 0},
-        // The confirm rule compares what the first transfer left in the members (a refused
-        // value is taken before its range check; a refused text leaves the old value). When
-        // that comparison passes, the standard OK handling checks the fields once more and
-        // shows the prompt a second time; either way the dialog stays open.
+        // One prompt per press of OK, whether or not the values the refused transfer left
+        // behind would pass the comparison (1001 > 30, 0 < 500: they would; 11 < 30: not).
         PrecisionCase{"VisibleTooSmall", "11", "5", false, {kVisibleRange}, IDC_VISIBLE_DIGITS},
-        PrecisionCase{"VisibleTooLarge", "1001", "5", false, {kVisibleRange, kVisibleRange}, IDC_VISIBLE_DIGITS},
-        PrecisionCase{"VisibleNotANumber", "abc", "5", false, {kPositive, kPositive}, IDC_VISIBLE_DIGITS},
-        PrecisionCase{"VisibleEmpty", "", "5", false, {kPositive, kPositive}, IDC_VISIBLE_DIGITS},
-        PrecisionCase{"RoundingZero", "500", "0", false, {kRoundingRange, kRoundingRange}, IDC_ROUNDING},
+        PrecisionCase{"VisibleTooLarge", "1001", "5", false, {kVisibleRange}, IDC_VISIBLE_DIGITS},
+        PrecisionCase{"VisibleNotANumber", "abc", "5", false, {kPositive}, IDC_VISIBLE_DIGITS},
+        PrecisionCase{"VisibleEmpty", "", "5", false, {kPositive}, IDC_VISIBLE_DIGITS},
+        PrecisionCase{"BothRefusedFirstPrompts", "x", "0", false, {kPositive}, IDC_VISIBLE_DIGITS},
+        PrecisionCase{"RoundingZero", "500", "0", false, {kRoundingRange}, IDC_ROUNDING},
         PrecisionCase{"RoundingTooLarge", "12", "1001", false, {kRoundingRange}, IDC_ROUNDING},
-        PrecisionCase{"RoundingNegative", "500", "-1", false, {kPositive, kPositive}, IDC_ROUNDING}),
+        PrecisionCase{"RoundingNegative", "500", "-1", false, {kPositive}, IDC_ROUNDING}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A refusal corrected in the same dialog: each press of OK shows at most its one prompt, and
+// the corrected values are taken.
+TEST_F(UiTest, PrecisionRefusalsThenACorrectionShowOnePromptPerPress) {
+  auto dlg = StartMain();
+  ExpectDialog(IDD_ACCURACY, [this](CDialog& d) {
+    Type(d, IDC_VISIBLE_DIGITS, "2000");
+    Type(d, IDC_ROUNDING, "10");
+    d.OnCommand(IDOK);
+    ExpectMessages({kVisibleRange});
+    Type(d, IDC_VISIBLE_DIGITS, "40");
+    Type(d, IDC_ROUNDING, "");
+    d.OnCommand(IDOK);
+    ExpectMessages({kPositive});
+    Type(d, IDC_ROUNDING, "39");
+    d.OnCommand(IDOK);
+    ExpectMessages({});
+    EXPECT_TRUE(d.IsEnded());
+  });
+  dlg->OnCommand(ID_PRECISION);
+  EXPECT_EQ(dlg->m_nVisibleDigits, 40u);
+  EXPECT_EQ(dlg->m_nRounding, 39u);
+}
 
 TEST_F(UiTest, PrecisionCancelKeepsTheValues) {
   auto dlg = StartMain();

@@ -1,0 +1,112 @@
+#pragma once
+// The evaluation: the groups of a parsed expression computed on exact values, the groups from
+// the highest number down (brackets innermost first, from the right), and in each group the
+// powers from the right, then the products and quotients from the left, then the sums and
+// differences from the left. Every operation is one signed operation "[-]A op B" on magnitudes,
+// rounded half away from zero to the rounding setting; the first operation that fails stops
+// the evaluation.
+//
+// Signs follow the value a bracket gives where it stands:
+// - a negative bracket value directly before "^" is a negative base: the power's sign follows
+//   the parity of the exponent's integer part;
+// - after "^" (and not before another "^") it is a negative exponent: the base becomes its
+//   reciprocal 1 / base (an operation of its own, right after the base's value is known) and
+//   the exponent its magnitude;
+// - anywhere else its sign goes to the sign of its term (the operator "+" or "-" in front of
+//   the term, or the group's own sign);
+// - a bracket value that reads "-0" carries no sign.
+// A sign in front of a group goes into the first operation of that group: «-2^2» is -4, and a
+// product or quotient has the sign of its first operand alone («-5*0» is "-0").
+//
+// Cost: linear in the number of operands, plus the arithmetic.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "calc/Parse.h"
+#include "number/Decimal.h"
+
+enum class CFailure {
+  kNone,
+  kDivisionByZero,
+  kOverflow,
+};
+
+class CEvaluation {
+public:
+  // text: the checked expression; rounding: fraction digits of every result; limit: the longest
+  // operand text and the capacity of products, quotients and powers in integer digits.
+  CEvaluation(const std::string& text, std::uint64_t rounding, std::uint64_t limit);
+
+  // Called after every operation that succeeded (the progress bar).
+  std::function<void()> m_onOperation;
+  // When set, every operation is appended as the text "[-]A op B" (tests pin the order).
+  std::vector<std::string>* m_pLog = nullptr;
+
+  // Evaluates the whole text; on success `result` is the canonical text of the value.
+  CFailure Run(std::string& result);
+  // One operation of magnitude texts (digits with at most one comma, and "%"); the sign applies
+  // to the first operand.
+  CFailure RunOperation(bool negative, const std::string& a, char op, const std::string& b, std::string& result);
+
+  // Digit counts of the last operation's result (sign not counted).
+  std::uint64_t m_nIntDigits = 0;
+  std::uint64_t m_nFracDigits = 0;
+  // Operations performed.
+  std::uint64_t m_nOperations = 0;
+  // Steps of the bookkeeping besides the arithmetic: characters parsed, operands visited.
+  std::uint64_t m_nWork = 0;
+
+private:
+  // An operand of an operation: a computed value or a number of the text.
+  struct COperand {
+    const CDecimal* value;
+    std::uint64_t textLength;  // characters of its text, digits and comma (a bound when far below the limit)
+    bool empty;                // its text has no digit and no comma
+    std::size_t first, end;    // its text in m_text (a number) or 0, 0
+  };
+  struct CRef {
+    Parse::CKind kind;
+    std::uint32_t ref;
+  };
+  // What a group gave: its value (a number of the text or a computed value) and its sign.
+  struct CResult {
+    CRef ref{Parse::CKind::kValue, 0};
+    bool negative = false;
+  };
+
+  // A value of at most 36 digits with no more fraction digits than the rounding, and where
+  // it came from (the one: none).
+  __extension__ typedef unsigned __int128 CWide;
+  struct CShort {
+    CWide magnitude = 0;
+    unsigned scale = 0;
+    CRef ref{Parse::CKind::kValue, 0};
+  };
+  bool ToShort(CRef ref, CShort& out);
+  bool ShortSum(bool& sign, CShort& running, char op, const CShort& next);
+  CDecimal ShortValue(const CShort& v);
+  CRef FromShort(const CShort& v);
+
+  COperand Resolve(CRef ref, CDecimal& scratch);
+  bool IsZeroText(CRef ref);
+  std::uint32_t Store(CDecimal& value);
+  void Release(CRef ref);
+  bool Operate(bool negative, CRef a, char op, CRef b, CRef& out);
+  bool Compute(bool negative, const COperand& a, char op, const COperand& b, CDecimal& out);
+  void Log(bool negative, const COperand& a, char op, const COperand& b);
+  bool EvaluateGroup(std::uint32_t group, CResult& result);
+  bool Splice(std::uint32_t group, CResult value);
+  bool TakeReciprocal(std::uint32_t parent, std::uint32_t slot, CResult base);
+
+  const std::string& m_text;
+  std::uint64_t m_nRounding;
+  std::uint64_t m_nLimit;
+  CFailure m_failure = CFailure::kNone;
+  Parse::CProgram m_program;
+  std::vector<CDecimal> m_values;
+  std::vector<std::uint32_t> m_free;
+  CDecimal m_scratchA, m_scratchB, m_result;
+};

@@ -1,0 +1,84 @@
+// The parse of a checked expression into its groups (see Parse.h).
+#include "calc/Parse.h"
+
+#include <cassert>
+
+#include "calc/Operators.h"
+
+namespace Parse {
+
+std::size_t NumberEnd(const std::string& text, std::size_t pos) {
+  const std::size_t n = text.size();
+  while (pos < n) {
+    const char c = text[pos];
+    if (Operators::IsOperator(c) || c == ')') break;
+    ++pos;
+  }
+  return pos;
+}
+
+void ParseExpression(const std::string& text, CProgram& program) {
+  program.slots.clear();
+  program.top.clear();
+  program.groups.clear();
+  // The slots of the open groups, outermost first; a group that closes moves its own slots to
+  // program.slots, so what stays at the end is group 0's. An operand takes at least two
+  // characters with the operator or bracket after it: the reserve is never outgrown, and the
+  // memory of slots never used is never touched.
+  std::vector<CSlot>& open = program.top;
+  open.reserve(text.size() / 2 + 1);
+  struct COpen {
+    std::uint32_t group;
+    std::size_t start;
+  };
+  std::vector<COpen> stack;
+  stack.push_back({0, 0});
+  program.groups.push_back(CGroup{});
+
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  char op = 0;
+  // A "-" at the start of a group is its sign.
+  auto groupSign = [&](std::uint32_t group) {
+    if (i < n && text[i] == '-') {
+      program.groups[group].negative = true;
+      ++i;
+    }
+  };
+  groupSign(0);
+  while (i < n) {
+    const char c = text[i];
+    if (c == '(') {
+      const std::uint32_t group = static_cast<std::uint32_t>(program.groups.size());
+      CGroup g;
+      g.parent = stack.back().group;
+      g.slotInParent = static_cast<std::uint32_t>(open.size() - stack.back().start);
+      program.groups.push_back(g);
+      open.push_back({group, op, CKind::kGroup, 0});
+      stack.push_back({group, open.size()});
+      op = 0;
+      ++i;
+      groupSign(group);
+    } else if (c == ')') {
+      const COpen closing = stack.back();
+      stack.pop_back();
+      CGroup& g = program.groups[closing.group];
+      g.first = program.slots.size();
+      g.count = static_cast<std::uint32_t>(open.size() - closing.start);
+      program.slots.insert(program.slots.end(), open.begin() + static_cast<std::ptrdiff_t>(closing.start), open.end());
+      open.resize(closing.start);
+      ++i;
+    } else if (Operators::IsOperator(c)) {
+      op = c;
+      ++i;
+    } else {
+      open.push_back({static_cast<std::uint32_t>(i), op, CKind::kNumber, 0});
+      op = 0;
+      i = NumberEnd(text, i);
+    }
+  }
+  assert(stack.size() == 1);
+  program.groups[0].count = static_cast<std::uint32_t>(open.size());
+}
+
+}  // namespace Parse

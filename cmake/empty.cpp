@@ -1,1 +1,0 @@
-// Placeholder so that a library without sources yet still configures.

@@ -1,0 +1,562 @@
+// Exact decimal arithmetic on limbs for the calculation. Every routine sizes its output from
+// its operands; scratch vectors are reused between calls, so short operations allocate nothing
+// once they have warmed up.
+#include "number/Decimal.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace Decimal {
+
+namespace {
+
+using DigitKernels::kLimbBase;
+using DigitKernels::Limb;
+using DigitKernels::kLimbDigits;
+using Limbs = std::vector<Limb>;
+
+constexpr Limb kPow10[kLimbDigits] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+void Trim(Limbs& x) {
+  while (!x.empty() && x.back() == 0) x.pop_back();
+}
+
+// Digits of one limb (1 for 0).
+unsigned LimbDigits(Limb v) {
+  unsigned n = 1;
+  while (n < kLimbDigits && v >= kPow10[n]) ++n;
+  return n;
+}
+
+std::uint64_t Digits(const Limbs& x) {
+  if (x.empty()) return 0;
+  return (x.size() - 1) * kLimbDigits + LimbDigits(x.back());
+}
+
+// The digit of weight 10^pos (0 beyond the number).
+unsigned DigitAt(const Limbs& x, std::uint64_t pos) {
+  const std::uint64_t limb = pos / kLimbDigits;
+  if (limb >= x.size()) return 0;
+  return (x[limb] / kPow10[pos % kLimbDigits]) % 10;
+}
+
+// x = x * 10^k.
+void ShiftUp(Limbs& x, std::uint64_t k) {
+  if (x.empty() || k == 0) return;
+  const unsigned small = static_cast<unsigned>(k % kLimbDigits);
+  if (small != 0) {
+    const Limb carry = DigitKernels::MultiplySmall(x.data(), x.size(), kPow10[small]);
+    if (carry != 0) x.push_back(carry);
+  }
+  x.insert(x.begin(), static_cast<std::size_t>(k / kLimbDigits), 0);
+}
+
+// x = floor(x / 10^k).
+void ShiftDown(Limbs& x, std::uint64_t k) {
+  const std::uint64_t whole = k / kLimbDigits;
+  if (whole >= x.size()) {
+    x.clear();
+    return;
+  }
+  x.erase(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(whole));
+  const unsigned small = static_cast<unsigned>(k % kLimbDigits);
+  if (small != 0) {
+    const std::uint64_t p = kPow10[small];
+    std::uint64_t rem = 0;
+    for (std::size_t i = x.size(); i-- > 0;) {
+      const std::uint64_t cur = rem * kLimbBase + x[i];
+      x[i] = static_cast<Limb>(cur / p);
+      rem = cur % p;
+    }
+  }
+  Trim(x);
+}
+
+// x = x + 1.
+void Increment(Limbs& x) {
+  for (Limb& limb : x) {
+    if (++limb < kLimbBase) return;
+    limb = 0;
+  }
+  x.push_back(1);
+}
+
+int CompareLimbs(const Limbs& a, const Limbs& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (std::size_t i = a.size(); i-- > 0;)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
+// out = a + b.
+void AddLimbs(const Limbs& a, const Limbs& b, Limbs& out) {
+  const Limbs& longer = a.size() >= b.size() ? a : b;
+  const Limbs& shorter = a.size() >= b.size() ? b : a;
+  out.resize(longer.size() + 1);
+  Limb carry = 0;
+  std::size_t i = 0;
+  for (; i < shorter.size(); ++i) {
+    const Limb s = longer[i] + shorter[i] + carry;
+    carry = s >= kLimbBase ? 1 : 0;
+    out[i] = s - (carry ? kLimbBase : 0);
+  }
+  for (; i < longer.size(); ++i) {
+    const Limb s = longer[i] + carry;
+    carry = s >= kLimbBase ? 1 : 0;
+    out[i] = s - (carry ? kLimbBase : 0);
+  }
+  out[i] = carry;
+  Trim(out);
+}
+
+// out = a - b, a >= b.
+void SubtractLimbs(const Limbs& a, const Limbs& b, Limbs& out) {
+  assert(CompareLimbs(a, b) >= 0);
+  out.resize(a.size());
+  Limb borrow = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const Limb t = (i < b.size() ? b[i] : 0) + borrow;
+    borrow = a[i] < t ? 1 : 0;
+    out[i] = a[i] + (borrow ? kLimbBase : 0) - t;
+  }
+  Trim(out);
+}
+
+// out = a * b.
+void MultiplyLimbs(const Limbs& a, const Limbs& b, Limbs& out) {
+  if (a.empty() || b.empty()) {
+    out.clear();
+    return;
+  }
+  if (a.size() == 1 && b.size() == 1) {
+    const std::uint64_t p = static_cast<std::uint64_t>(a[0]) * b[0];
+    out.assign(1, static_cast<Limb>(p % kLimbBase));
+    out.push_back(static_cast<Limb>(p / kLimbBase));
+    Trim(out);
+    return;
+  }
+  out.assign(a.size() + b.size(), 0);
+  if (&a == &b) {
+    DigitKernels::Square(a.data(), a.size(), out.data());
+  } else {
+    DigitKernels::Multiply(a.data(), a.size(), b.data(), b.size(), out.data());
+  }
+  Trim(out);
+}
+
+// q = floor(n / d), rem = n mod d; d not zero.
+void DivideWithRemainder(const Limbs& n, const Limbs& d, Limbs& q, Limbs& rem) {
+  assert(!d.empty());
+  if (CompareLimbs(n, d) < 0) {
+    q.clear();
+    rem = n;
+    return;
+  }
+  if (d.size() == 1) {
+    q.assign(n.size(), 0);
+    std::uint64_t r = 0;
+    for (std::size_t i = n.size(); i-- > 0;) {
+      const std::uint64_t cur = r * kLimbBase + n[i];
+      q[i] = static_cast<Limb>(cur / d[0]);
+      r = cur % d[0];
+    }
+    Trim(q);
+    rem.assign(1, static_cast<Limb>(r));
+    Trim(rem);
+    return;
+  }
+  q.assign(n.size() - d.size() + 1, 0);
+  rem.assign(d.size(), 0);
+  DigitKernels::DivideLimbs(n.data(), n.size(), d.data(), d.size(), q.data(), rem.data());
+  Trim(q);
+  Trim(rem);
+}
+
+// Whether 2 * rem >= d (the rounding goes up).
+bool HalfOrMore(const Limbs& rem, const Limbs& d) {
+  thread_local Limbs twice;
+  AddLimbs(rem, rem, twice);
+  return CompareLimbs(twice, d) >= 0;
+}
+
+// The magnitudes of a and b on the scale of the finer one; a pointer to the operand itself
+// when its scale is already that one.
+struct CAligned {
+  const Limbs* a;
+  const Limbs* b;
+  std::uint64_t scale;
+};
+CAligned Align(const CDecimal& a, const CDecimal& b) {
+  thread_local Limbs scaledA, scaledB;
+  CAligned r{&a.m_limbs, &b.m_limbs, std::max(a.m_nScale, b.m_nScale)};
+  if (a.m_nScale < r.scale) {
+    scaledA = a.m_limbs;
+    ShiftUp(scaledA, r.scale - a.m_nScale);
+    r.a = &scaledA;
+  }
+  if (b.m_nScale < r.scale) {
+    scaledB = b.m_limbs;
+    ShiftUp(scaledB, r.scale - b.m_nScale);
+    r.b = &scaledB;
+  }
+  return r;
+}
+
+}  // namespace
+
+void FromNumberText(const char* text, std::size_t length, CDecimal& out, CNumberText& info) {
+  info = CNumberText{};
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+      if (info.comma) ++info.fraction;
+    } else if (c == ',') {
+      info.comma = true;
+    }
+  }
+  info.digits = digits;
+  out.m_bNegative = false;
+  out.m_limbs.resize(DigitKernels::LimbsFor(digits));
+  // Eight digits per limb from the least significant end.
+  std::size_t limb = 0;
+  unsigned filled = 0;
+  Limb v = 0;
+  for (std::size_t i = length; i-- > 0;) {
+    const char c = text[i];
+    if (c < '0' || c > '9') continue;
+    v += static_cast<Limb>(c - '0') * kPow10[filled];
+    if (++filled == kLimbDigits) {
+      out.m_limbs[limb++] = v;
+      v = 0;
+      filled = 0;
+    }
+  }
+  if (filled > 0) out.m_limbs[limb] = v;
+  Trim(out.m_limbs);
+  out.m_nScale = info.fraction;
+  Canonicalize(out);
+}
+
+void FromDigits(const char* digits, std::size_t count, std::uint64_t fraction, CDecimal& out) {
+  out.m_bNegative = false;
+  out.m_limbs.assign(DigitKernels::LimbsFor(count), 0);
+  // Eight digits per limb from the least significant end.
+  std::size_t limb = 0;
+  std::size_t end = count;
+  while (end > 0) {
+    const std::size_t begin = end >= kLimbDigits ? end - kLimbDigits : 0;
+    Limb v = 0;
+    for (std::size_t i = begin; i < end; ++i) v = v * 10 + static_cast<Limb>(digits[i] - '0');
+    out.m_limbs[limb++] = v;
+    end = begin;
+  }
+  Trim(out.m_limbs);
+  out.m_nScale = fraction;
+  Canonicalize(out);
+}
+
+void SetOne(CDecimal& out) {
+  out.m_limbs.assign(1, 1);
+  out.m_nScale = 0;
+  out.m_bNegative = false;
+}
+
+std::uint64_t DigitCount(const CDecimal& x) { return Digits(x.m_limbs); }
+
+std::uint64_t IntegerDigits(const CDecimal& x) {
+  const std::uint64_t digits = Digits(x.m_limbs);
+  return digits > x.m_nScale ? digits - x.m_nScale : 1;
+}
+
+std::uint64_t TextLength(const CDecimal& x) {
+  return IntegerDigits(x) + (x.m_nScale > 0 ? x.m_nScale + 1 : 0);
+}
+
+bool IsIntegerPartOdd(const CDecimal& x) { return DigitAt(x.m_limbs, x.m_nScale) % 2 == 1; }
+
+void Canonicalize(CDecimal& x) {
+  if (x.m_limbs.empty()) {
+    x.m_nScale = 0;
+    return;
+  }
+  if (x.m_nScale == 0 || x.m_limbs[0] % 10 != 0) return;
+  std::uint64_t zeros = 0;
+  std::size_t i = 0;
+  while (x.m_limbs[i] == 0) {
+    zeros += kLimbDigits;
+    ++i;
+  }
+  for (Limb v = x.m_limbs[i]; v % 10 == 0; v /= 10) ++zeros;
+  zeros = std::min(zeros, x.m_nScale);
+  ShiftDown(x.m_limbs, zeros);
+  x.m_nScale -= zeros;
+}
+
+int CompareMagnitudes(const CDecimal& a, const CDecimal& b) {
+  if (a.m_limbs.empty() || b.m_limbs.empty()) return a.m_limbs.empty() ? (b.m_limbs.empty() ? 0 : -1) : 1;
+  // Different counts of integer digits decide at once.
+  const std::int64_t ia = static_cast<std::int64_t>(Digits(a.m_limbs)) - static_cast<std::int64_t>(a.m_nScale);
+  const std::int64_t ib = static_cast<std::int64_t>(Digits(b.m_limbs)) - static_cast<std::int64_t>(b.m_nScale);
+  if (ia != ib) return ia < ib ? -1 : 1;
+  const CAligned v = Align(a, b);
+  return CompareLimbs(*v.a, *v.b);
+}
+
+void Add(const CDecimal& a, const CDecimal& b, CDecimal& out) {
+  assert(&out != &a && &out != &b);
+  const CAligned v = Align(a, b);
+  AddLimbs(*v.a, *v.b, out.m_limbs);
+  out.m_nScale = v.scale;
+  out.m_bNegative = false;
+  Canonicalize(out);
+}
+
+void Subtract(const CDecimal& a, const CDecimal& b, CDecimal& out) {
+  assert(&out != &a && &out != &b);
+  const CAligned v = Align(a, b);
+  SubtractLimbs(*v.a, *v.b, out.m_limbs);
+  out.m_nScale = v.scale;
+  out.m_bNegative = false;
+  Canonicalize(out);
+}
+
+void Multiply(const CDecimal& a, const CDecimal& b, CDecimal& out) {
+  assert(&out != &a && &out != &b);
+  MultiplyLimbs(a.m_limbs, b.m_limbs, out.m_limbs);
+  out.m_nScale = a.m_nScale + b.m_nScale;
+  out.m_bNegative = false;
+  Canonicalize(out);
+}
+
+void Quotient(const CDecimal& a, const CDecimal& b, std::uint64_t fraction, CDecimal& out) {
+  assert(!b.m_limbs.empty() && &out != &a && &out != &b);
+  // |a| / |b| * 10^r = (A * 10^(fb + r)) / (B * 10^fa), A and B the magnitudes as whole numbers.
+  std::uint64_t numZeros = b.m_nScale + fraction;
+  std::uint64_t denZeros = a.m_nScale;
+  const std::uint64_t common = std::min(numZeros, denZeros);
+  numZeros -= common;
+  denZeros -= common;
+  thread_local Limbs num, den, rem;
+  num = a.m_limbs;
+  ShiftUp(num, numZeros);
+  den = b.m_limbs;
+  ShiftUp(den, denZeros);
+  DivideWithRemainder(num, den, out.m_limbs, rem);
+  if (HalfOrMore(rem, den)) Increment(out.m_limbs);
+  out.m_nScale = fraction;
+  out.m_bNegative = false;
+  Canonicalize(out);
+}
+
+void Round(CDecimal& x, std::uint64_t fraction) {
+  if (x.m_nScale <= fraction) return;
+  const std::uint64_t drop = x.m_nScale - fraction;
+  const bool up = DigitAt(x.m_limbs, drop - 1) >= 5;
+  ShiftDown(x.m_limbs, drop);
+  if (up) Increment(x.m_limbs);
+  x.m_nScale = fraction;
+  Canonicalize(x);
+}
+
+namespace {
+
+// A positive number known to lie in [lo, hi] * 10^-precision.
+struct CInterval {
+  Limbs lo, hi;
+};
+
+// r = p * q with both ends rounded outwards to `precision` fraction digits; p and q hold
+// numbers with `precision` fraction digits, q may be p.
+void MultiplyIntervals(const CInterval& p, const CInterval& q, std::uint64_t precision, CInterval& r) {
+  thread_local Limbs product, low;
+  MultiplyLimbs(p.lo, q.lo, product);
+  r.lo = product;
+  ShiftDown(r.lo, precision);
+  MultiplyLimbs(p.hi, q.hi, product);
+  low = product;
+  ShiftDown(low, precision);
+  // Up by one unit unless the dropped digits are all zero.
+  thread_local Limbs back;
+  back = low;
+  ShiftUp(back, precision);
+  const bool exact = CompareLimbs(back, product) == 0;
+  r.hi.swap(low);
+  if (!exact) Increment(r.hi);
+}
+
+// Digits before the comma of limbs * 10^-precision (at least one).
+std::uint64_t IntervalIntegerDigits(const Limbs& x, std::uint64_t precision) {
+  const std::uint64_t digits = Digits(x);
+  return digits > precision ? digits - precision : 1;
+}
+
+// x * 10^-precision rounded half away from zero to `fraction` digits, as limbs of scale fraction.
+void RoundEnd(const Limbs& x, std::uint64_t precision, std::uint64_t fraction, Limbs& out) {
+  out = x;
+  const std::uint64_t drop = precision - fraction;
+  const bool up = DigitAt(out, drop - 1) >= 5;
+  ShiftDown(out, drop);
+  if (up) Increment(out);
+}
+
+// The bits of a whole number given as limbs, least significant first, in 32-bit words.
+std::vector<std::uint32_t> BinaryWords(Limbs x) {
+  std::vector<std::uint32_t> words;
+  while (!x.empty()) {
+    std::uint64_t rem = 0;
+    for (std::size_t i = x.size(); i-- > 0;) {
+      const std::uint64_t cur = rem * kLimbBase + x[i];  // below 2^59
+      x[i] = static_cast<Limb>(cur >> 32);
+      rem = cur & 0xFFFFFFFFull;
+    }
+    Trim(x);
+    words.push_back(static_cast<std::uint32_t>(rem));
+  }
+  return words;
+}
+
+// A lower bound of log10 of a whole number given as limbs (not zero): its top limbs as a double,
+// a little smaller than they are, and the count of the limbs below them.
+double LowerLog10(const Limbs& x) {
+  double v = 0;
+  const std::size_t top = std::min<std::size_t>(x.size(), 3);
+  for (std::size_t i = 0; i < top; ++i) v = v * kLimbBase + x[x.size() - 1 - i];
+  return std::log10(v * (1 - 1e-12)) + static_cast<double>((x.size() - top) * kLimbDigits) - 1e-9;
+}
+
+// Whether x^n (0 < x < 1) is certainly below half a unit of the `fraction`-th digit:
+// x^n = exp(n ln(1 - d)) <= exp(-n d) with d = 1 - x, so it is when n d > ln 2 + fraction ln 10.
+// Lower bounds of n and d keep the decision safe; huge exponents of a base near 1 are decided
+// without multiplying at all.
+bool PowerRoundsToZero(const CDecimal& x, const Limbs& n, std::uint64_t fraction) {
+  // d = (10^f - X) / 10^f.
+  Limbs one(1, 1);
+  ShiftUp(one, x.m_nScale);
+  Limbs d;
+  SubtractLimbs(one, x.m_limbs, d);
+  const double needed = 0.6931471805599453 + static_cast<double>(fraction) * 2.302585092994046 + 1;
+  return LowerLog10(n) + LowerLog10(d) - static_cast<double>(x.m_nScale) > std::log10(needed);
+}
+
+}  // namespace
+
+bool Power(const CDecimal& x, const CDecimal& e, std::uint64_t fraction, std::uint64_t limit, CDecimal& out) {
+  assert(&out != &x && &out != &e);
+  out.m_bNegative = false;
+  Limbs n = e.m_limbs;
+  ShiftDown(n, e.m_nScale);
+  const bool one = x.m_nScale == 0 && x.m_limbs.size() == 1 && x.m_limbs[0] == 1;
+  if (n.empty() || one) {
+    SetOne(out);
+    return true;
+  }
+  if (x.m_limbs.empty()) {
+    out.m_limbs.clear();
+    out.m_nScale = 0;
+    return true;
+  }
+  // m = n - 1 in binary, most significant bit first.
+  std::vector<std::uint32_t> m = BinaryWords(n);
+  for (std::uint32_t& w : m)
+    if (w-- != 0) break;
+  while (!m.empty() && m.back() == 0) m.pop_back();
+  std::uint64_t bits = 0;
+  if (!m.empty()) {
+    bits = (m.size() - 1) * 32;
+    for (std::uint32_t top = m.back(); top > 0; top >>= 1) ++bits;
+  }
+  auto bit = [&m](std::uint64_t i) { return (m[i / 32] >> (i % 32)) & 1u; };
+
+  const bool belowOne = Digits(x.m_limbs) <= x.m_nScale;
+  if (belowOne && PowerRoundsToZero(x, n, fraction)) {
+    out.m_limbs.clear();
+    out.m_nScale = 0;
+    return true;
+  }
+  const std::uint64_t baseDigits = IntegerDigits(x);
+  // x itself is held exactly: the precision is never below its fraction digits.
+  std::uint64_t precision = std::max(x.m_nScale, fraction) + 16;
+  for (;;) {
+    CInterval base;
+    base.lo = x.m_limbs;
+    ShiftUp(base.lo, precision - x.m_nScale);
+    base.hi = base.lo;
+    // y = x^m by squaring from the top bit; for x > 1 every partial power is at most x^m, for
+    // x < 1 at least x^m.
+    CInterval y, t;
+    if (bits == 0) {
+      y.lo.assign(1, 1);
+      ShiftUp(y.lo, precision);
+      y.hi = y.lo;
+    } else {
+      y = base;
+    }
+    bool zero = false;
+    // Half a unit of the rounding, in units of the precision: below it the power rounds to 0.
+    Limbs half(1, 5);
+    ShiftUp(half, precision - fraction - 1);
+    for (std::uint64_t i = bits > 0 ? bits - 1 : 0; i-- > 0;) {
+      MultiplyIntervals(y, y, precision, t);
+      std::swap(y, t);
+      if (bit(i)) {
+        MultiplyIntervals(y, base, precision, t);
+        std::swap(y, t);
+      }
+      if (!belowOne && IntervalIntegerDigits(y.lo, precision) > limit) return false;
+      if (belowOne && CompareLimbs(y.hi, half) < 0) {
+        zero = true;
+        break;
+      }
+    }
+    if (zero) {
+      out.m_limbs.clear();
+      out.m_nScale = 0;
+      return true;
+    }
+    const std::uint64_t intLo = IntervalIntegerDigits(y.lo, precision);
+    const std::uint64_t intHi = IntervalIntegerDigits(y.hi, precision);
+    if (intLo > limit) return false;
+    if (intLo == intHi) {
+      if (intLo + baseDigits > limit) return false;
+      MultiplyIntervals(y, base, precision, t);
+      Limbs lo, hi;
+      RoundEnd(t.lo, precision, fraction, lo);
+      RoundEnd(t.hi, precision, fraction, hi);
+      if (CompareLimbs(lo, hi) == 0) {
+        out.m_limbs.swap(lo);
+        Trim(out.m_limbs);
+        out.m_nScale = fraction;
+        Canonicalize(out);
+        return true;
+      }
+    }
+    // Undecided: twice the digits (exact at the latest once they hold every fraction digit).
+    precision *= 2;
+  }
+}
+
+void AppendText(const CDecimal& x, std::string& out) {
+  if (x.m_bNegative) out.push_back('-');
+  const std::uint64_t digits = Digits(x.m_limbs);
+  const std::uint64_t scale = x.m_nScale;
+  const std::uint64_t width = std::max<std::uint64_t>(digits, scale + 1);
+  const std::size_t start = out.size();
+  out.append(static_cast<std::size_t>(width), '0');
+  // Digits from the least significant end.
+  char* p = out.data() + out.size();
+  for (std::size_t i = 0; i < x.m_limbs.size(); ++i) {
+    Limb v = x.m_limbs[i];
+    const unsigned count = i + 1 < x.m_limbs.size() ? kLimbDigits : static_cast<unsigned>(digits - i * kLimbDigits);
+    for (unsigned j = 0; j < count; ++j) {
+      *--p = static_cast<char>('0' + v % 10);
+      v /= 10;
+    }
+  }
+  if (scale > 0) out.insert(out.begin() + static_cast<std::ptrdiff_t>(start + width - scale), ',');
+}
+
+}  // namespace Decimal
