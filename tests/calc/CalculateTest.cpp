@@ -2,6 +2,7 @@
 // failure ends the command.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "calc/CalcTexts.h"
 #include "tests/calc/DialogFixture.h"
@@ -28,6 +29,54 @@ TEST_P(CResultTest, Result) {
   EXPECT_EQ(m_dlg->m_nOperations, 0u);
   EXPECT_EQ(m_dlg->m_ctlProgress.GetPos(), 0);
 }
+
+// Exact products for the patterned rows below, computed digit by digit on the texts.
+std::string ExactProduct(const std::string& a, const std::string& b) {
+  std::vector<unsigned> cells(a.size() + b.size(), 0);
+  for (std::size_t i = a.size(); i-- > 0;)
+    for (std::size_t j = b.size(); j-- > 0;) cells[i + j + 1] += static_cast<unsigned>((a[i] - '0') * (b[j] - '0'));
+  for (std::size_t k = cells.size(); k-- > 1;) {
+    cells[k - 1] += cells[k] / 10;
+    cells[k] %= 10;
+  }
+  std::string text;
+  for (unsigned c : cells) text += static_cast<char>('0' + c);
+  const std::size_t lead = text.find_first_not_of('0');
+  return lead == std::string::npos ? "0" : text.substr(lead);
+}
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+// Limb patterns (eight digits a limb) whose sums hit the limb base exactly or carry a long way,
+// at lengths of one, two and three levels of splitting in the product. Each row subtracts the
+// exact product, so any wrong digit leaves a non-zero difference.
+std::vector<std::string> PatternedProducts() {
+  std::vector<std::string> rows;
+  for (int limbs : {41, 81, 82, 120, 160}) {
+    const std::string halves = Repeat("50000000", limbs);
+    const std::string square = ExactProduct(halves, halves);
+    rows.push_back(halves + "*" + halves + "-" + square);
+    rows.push_back(halves + "^2-" + square);
+    rows.push_back(halves + "^3-" + ExactProduct(square, halves));
+    const std::string nines = Repeat("99999999", limbs);
+    const std::string ones = Repeat("00000001", limbs);
+    rows.push_back(nines + "*" + ones + "-" + ExactProduct(nines, ones));
+    rows.push_back(nines + "^3-" + ExactProduct(ExactProduct(nines, nines), nines));
+    const std::string alternating = Repeat("5000000049999999", limbs / 2);
+    rows.push_back(alternating + "^3-" + ExactProduct(ExactProduct(alternating, alternating), alternating));
+    const std::string gaps = Repeat("9999999900000000", limbs / 2);
+    rows.push_back(gaps + "*" + halves + "-" + ExactProduct(gaps, halves));
+  }
+  return rows;
+}
+const std::vector<std::string> kPatterned = PatternedProducts();
+
+// A result below 1 exactly as long as the visible digits is shown as it is.
+const std::string kThirdsInFull = "0," + std::string(998, '3');
 
 const CResultCase kResults[] = {
     {50, "  2+3  ", "5"},
@@ -90,6 +139,50 @@ const CResultCase kResults[] = {
     {50, "0^99999999999999999999", "0"},
     {50, "(0-1)^99999999999999999999999", "-1"},
     {50, "(0-1)^4294967296", "1"},
+    // Exact half-way quotients, rounded away from zero, on every division path: a divisor of
+    // one limb; a dividend shorter than a divisor of one or more limbs of 10^9; the limb long
+    // division with divisors of 9, 18 and 50 digits; a remainder whose double carries out of
+    // the divisor's top limb.
+    {2, "1/8", "0,13"},
+    {2, "-1/8", "-0,13"},
+    {0, "123456789012345678901/2", "61728394506172839451"},
+    {0, "-123456789012345678901/2", "-61728394506172839451"},
+    {1, "5000000,1/100000002", "0,1"},
+    {1, "-5000000,1/100000002", "-0,1"},
+    {1, "500000000000000,1/10000000000000002", "0,1"},
+    {1, "-500000000000000,1/10000000000000002", "-0,1"},
+    {1, "50000000000000000000000,1/1000000000000000000000002", "0,1"},
+    {1, "50000000000000000000000000000000000000000000000000000000000000000000000,1/1000000000000000000000000000000000000000000000000000000000000000000000002", "0,1"},
+    {1, "-50000000000000000000000000000000000000000000000000000000000000000000000,1/1000000000000000000000000000000000000000000000000000000000000000000000002", "-0,1"},
+    {8, "1/200000000", "0,00000001"},
+    {8, "-1/200000000", "-0,00000001"},
+    {8, "3/200000000", "0,00000002"},
+    {8, "1/200000001", "0"},
+    {8, "123456789123456789/200000000", "617283945,61728395"},
+    {8, "-123456789123456789/200000000", "-617283945,61728395"},
+    {17, "1/200000000000000000", "0,00000000000000001"},
+    {17, "-1/200000000000000000", "-0,00000000000000001"},
+    {17, "1/200000000000000001", "0"},
+    {49, "1/20000000000000000000000000000000000000000000000000", "0,0000000000000000000000000000000000000000000000001"},
+    {49, "-1/20000000000000000000000000000000000000000000000000", "-0,0000000000000000000000000000000000000000000000001"},
+    {49, "3/20000000000000000000000000000000000000000000000000", "0,0000000000000000000000000000000000000000000000002"},
+    {1, "1851851835185185183518518518351851851835185185183,5/12345678901234567890123456789012345678901234567890", "0,2"},
+    {1, "-1851851835185185183518518518351851851835185185183,5/12345678901234567890123456789012345678901234567890", "-0,2"},
+    {1, "9999999999999998/9999999999999999", "1"},
+    {1, "-9999999999999998/9999999999999999", "-1"},
+    {998, "1/3", kThirdsInFull.c_str()},
+    // Ties after a power (rounded in the registers), both signs.
+    {2, "-0,5^3", "-0,13"},
+    {2, "1,5^3", "3,38"},
+    {1, "0,5^2", "0,3"},
+    // Differences of operands over 18 digits: borrows across limbs, equal magnitudes.
+    {50, "1000000000000000000000-1", "999999999999999999999"},
+    {50, "100000000000000000000000000-100000001", "99999999999999999899999999"},
+    {50, "-1+1000000000000000000000", "999999999999999999999"},
+    {50, "12345678901234567890-12345678901234567890", "0"},
+    {50, "-12345678901234567890+12345678901234567890", "0"},
+    {50, "5-5", "0"},
+    {50, "-5+5", "0"},
     // Powers are the exact value rounded: fraction digits never overflow.
     {50, "1,0001^10000", "2,71814592682522486403766467491314653611382264922072"},
     {50, "1,0000000001^4000000000", "1,49182469761143382387431501101691754917925500566369"},
@@ -106,6 +199,13 @@ const CResultCase kResults[] = {
     {50, "1,00000000000000000001^99", "1,0000000000000000009900000000000000004851"},
 };
 INSTANTIATE_TEST_SUITE_P(Examples, CResultTest, ::testing::ValuesIn(kResults));
+
+std::vector<CResultCase> PatternedRows() {
+  std::vector<CResultCase> rows;
+  for (const std::string& input : kPatterned) rows.push_back({50, input.c_str(), "0"});
+  return rows;
+}
+INSTANTIATE_TEST_SUITE_P(PatternedLimbs, CResultTest, ::testing::ValuesIn(PatternedRows()));
 
 TEST_F(CDialogTest, SuccessfulCommand) {
   Calculate("  2 + 3  ");

@@ -85,6 +85,16 @@ TEST_F(CCliTest, StandardInputLinesSkippingBlankOnes) {
   EXPECT_EQ(r.out, "2\n6\n333333," + std::string(50, '3') + "\n");
 }
 
+TEST_F(CCliTest, LinesOfOnlyWhiteSpaceAreBlank) {
+  // A CRLF blank line leaves "\r" alone on the line; tabs, form and line feeds are blank too.
+  for (const char* blank : {"\r", "\t", "\f", "\v", " \t\r", "\t\f \v\r"}) {
+    const CRun r = Run({}, std::string("1+1\n") + blank + "\n2*3\r\n" + blank + "\n");
+    EXPECT_EQ(r.status, 0) << testing::PrintToString(blank);
+    EXPECT_EQ(r.out, "2\n6\n") << testing::PrintToString(blank);
+    EXPECT_EQ(r.err, "") << testing::PrintToString(blank);
+  }
+}
+
 TEST_F(CCliTest, ShortFormThenTabThenFullForm) {
   const CRun r = Run({"--short", "1/3", "2^100"});
   EXPECT_EQ(r.status, 0);

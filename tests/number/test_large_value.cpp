@@ -351,6 +351,8 @@ std::vector<ArithmeticCase> ArithmeticCases() {
       {Op::Subtract, "10", "5", 50, "5", 1, 0, 0, 0},
       {Op::Subtract, "1000", "999", 50, "1", 3, 0, 0, 0},
       {Op::Subtract, "1", "0,001", 50, "0,999", 1, 3, 0, 0},
+      // A borrow through two words of cells leaves zero cells at the top; one of them goes.
+      {Op::Subtract, "100000000000000000000", "99999999999999999999", 50, "1", 20, 0, 0, 0},
       {Op::Subtract, "", "5", 50, "-5", 1, 0, 0, 0, false, false, true},
       {Op::Subtract, "", "", 50, "0", 1, 0, 0, 0, false, false, true},
       {Op::Subtract, "3", "5", 50, "-2", 1, 0, 0, 0, true, true},
@@ -395,6 +397,10 @@ std::vector<ArithmeticCase> ArithmeticCases() {
       {Op::Divide, "1", "0,025", 50, "40", 3, 0, 0, 0},
       {Op::Divide, "1", "0,3", 3, "3,3333", 1, 4, 0, 0},
       {Op::Divide, "1", "1,5", 50, "0," + std::string(53, '6'), 1, 53, 0, 60},
+      // Exact reciprocals whose long division ends on a remainder equal to the divisor before
+      // its final correction.
+      {Op::Divide, "1", "3814697265625", 50, "0,000000000000262144", 0, 18, 0, 0},
+      {Op::Divide, "1", "762939453125", 2, "0,00000000000131072", 0, 17, 0, 0},
       {Op::Divide, "1", "3", 50, "0," + std::string(52, '3'), 0, 52, 0, 60, false, true},
       {Op::Divide, "1", "7", -2, "0", 0, 0, 0, 0},
       {Op::Divide, "1", "7", INT_MAX, "0", 1, 0, 1, 0},
@@ -456,6 +462,24 @@ std::vector<ArithmeticCase> ArithmeticCases() {
   v.push_back({Op::Power, "2", std::to_string(m + 1), 50, mpz_class(p * 2).get_str(), -1, 0, 0, 0});
   v.push_back({Op::Power, "2", std::to_string(m + 2), 50, "1", 1, 0, 1, 0});
   v.push_back({Op::Power, "2", std::to_string(m + 3), 50, "1", 1, 0, 1, 0});
+  // Limb patterns whose sums inside the product's splitting are exactly the limb base
+  // (50000000) or carry far (99999999), at one to four levels of splitting; values from GMP.
+  // (Full-size builds only: the operands are up to 1280 digits.)
+  for (size_t limbs : {41u, 81u, 82u, 120u, 160u}) {
+    const std::string patterns[] = {Repeat("50000000", limbs), Repeat("99999999", limbs),
+                                    Repeat("5000000049999999", limbs / 2), Repeat("9999999900000000", limbs / 2)};
+    const std::string ones = Repeat("00000001", limbs);
+    for (const std::string& a : patterns) {
+      const mpz_class x(a, 10);
+      v.push_back({Op::Multiply, a, a, 50, mpz_class(x * x).get_str(), -1, 0, 0, 10000});
+      v.push_back({Op::Multiply, a, ones, 50, mpz_class(x * mpz_class(ones, 10)).get_str(), -1, 0, 0, 10000});
+      for (unsigned n : {2u, 3u, 4u}) {
+        mpz_class p;
+        mpz_pow_ui(p.get_mpz_t(), x.get_mpz_t(), n);
+        v.push_back({Op::Power, a, std::to_string(n), 50, p.get_str(), -1, 0, 0, 10000});
+      }
+    }
+  }
   // A reciprocal whose first step alone needs more than the fraction cells.
   v.push_back({Op::Divide, "1", "3" + std::string(kCapacity / 2, '1'), 50, "0", 1, 0, 1, 0});
   return v;
@@ -504,7 +528,8 @@ TEST(LargeValueCompare, StoredOrder) {
     int ge;
   };
   const Case cases[] = {{"120", "120", 1, 1}, {"120", "99", 0, 1}, {"120", "130", 1, 0},
-                        {"12,3", "12,5", 1, 0}, {"7", "7,0", 1, 1}, {"0,5", "0,25", 0, 1}};
+                        {"12,3", "12,5", 1, 0}, {"7", "7,0", 1, 1}, {"0,5", "0,25", 0, 1},
+                        {"12,3", "12,35", 1, 0},  {"12,35", "12,3", 0, 1}};
   for (const Case& c : cases) {
     LargeValue a = Parsed(c.a);
     EXPECT_EQ(a.IsLessOrEqual(Parsed(c.b)), c.le) << c.a << " <= " << c.b;
