@@ -478,6 +478,26 @@ bool Power(const CDecimal& x, const CDecimal& e, std::uint64_t fraction, std::ui
     return true;
   }
   const std::uint64_t baseDigits = IntegerDigits(x);
+  if (x.m_nScale == 0) {
+    // A whole base: every partial power is exact, so the squaring needs no guard digits and
+    // no bounds; the capacity checks are the ones below, on exact values.
+    Limbs y(1, 1), t;
+    if (bits > 0) y = x.m_limbs;
+    for (std::uint64_t i = bits > 0 ? bits - 1 : 0; i-- > 0;) {
+      MultiplyLimbs(y, y, t);
+      y.swap(t);
+      if (bit(i)) {
+        MultiplyLimbs(y, x.m_limbs, t);
+        y.swap(t);
+      }
+      if (Digits(y) > limit) return false;
+    }
+    if (Digits(y) + baseDigits > limit) return false;
+    MultiplyLimbs(y, x.m_limbs, out.m_limbs);
+    out.m_nScale = 0;
+    Canonicalize(out);
+    return true;
+  }
   // x itself is held exactly: the precision is never below its fraction digits.
   std::uint64_t precision = std::max(x.m_nScale, fraction) + 16;
   for (;;) {
