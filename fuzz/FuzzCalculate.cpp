@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "calc/CalcTexts.h"
-#include "calc/ZiffrantDlg.h"
+#include "ui/ZiffrantDlg.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/core/Clipboard.h"
 #include "platform/core/MessageBox.h"

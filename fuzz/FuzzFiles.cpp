@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/ZiffrantDlg.h"
+#include "ui/ZiffrantDlg.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "calc/ZiffrantDlg.h"
+#include "ui/ZiffrantDlg.h"
 #include "platform/core/Archive.h"
 #include "platform/core/CString.h"
 #include "platform/core/File.h"

@@ -1,6 +1,6 @@
 #include "ui/Ziffrant.h"
 
-#include "calc/ZiffrantDlg.h"
+#include "ui/ZiffrantDlg.h"
 
 CZiffrantApp theApp;
 

@@ -1,7 +1,7 @@
 // The main dialog's window side: start-up, the window messages, Reset, Exit, Undo, the memory
 // buffers, the history commands, the precision command, the settings file, the manual and the
 // web page. Every command that leaves the window open leaves the focus in the input box.
-#include "calc/ZiffrantDlg.h"
+#include "ui/ZiffrantDlg.h"
 
 #include <cassert>
 

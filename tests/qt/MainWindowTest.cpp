@@ -10,7 +10,7 @@
 #include <string>
 
 #include "QtFixture.h"
-#include "calc/ZiffrantDlg.h"
+#include "ui/ZiffrantDlg.h"
 #include "platform/qt/QtText.h"
 #include "res/resource.h"
 

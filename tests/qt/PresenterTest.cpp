@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "QtFixture.h"
-#include "calc/ZiffrantDlg.h"
+#include "ui/ZiffrantDlg.h"
 #include "platform/core/Clipboard.h"
 #include "platform/qt/QtText.h"
 #include "res/resource.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "QtFixture.h"
-#include "calc/ZiffrantDlg.h"
+#include "ui/ZiffrantDlg.h"
 #include "platform/qt/QtText.h"
 #include "res/Templates.h"
 #include "res/resource.h"

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/ZiffrantDlg.h"
+#include "ui/ZiffrantDlg.h"
 #include "platform/core/FileDialog.h"
 #include "platform/core/MessageBox.h"
 #include "tests/platform/TempDir.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/ZiffrantDlg.h"
+#include "ui/ZiffrantDlg.h"
 #include "platform/core/Dialog.h"
 #include "platform/core/FileDialog.h"
 #include "platform/core/MessageBox.h"

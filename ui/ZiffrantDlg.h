@@ -1,7 +1,7 @@
 #pragma once
-// CZiffrantDlg: the main dialog. It holds the calculation (CCalculation, calc/) and binds the
-// calculation's members to the controls; the window side (start-up, settings, history, buffers,
-// about box and links) is defined in ui/.
+// CZiffrantDlg: the main dialog. It holds the calculation (CCalculation, calc/) and binds its
+// members to the controls; this folder defines the window side (start-up, settings, history,
+// buffers, about box and links).
 
 #include "calc/Calculation.h"
 #include "platform/core/CString.h"
