@@ -150,6 +150,8 @@ class Clone:
         home = work / f"home{index}"
         for d in (tmp, home):
             d.mkdir(parents=True, exist_ok=True)
+        # The file tests run parts of themselves as the user nobody, in folders below TMPDIR.
+        tmp.chmod(0o1777)
         # Each clone's programs get their own temporary folder and home, so parallel runs of the
         # same test never share a path.
         self.env = dict(os.environ, TMPDIR=str(tmp), HOME=str(home), XDG_RUNTIME_DIR=str(tmp),
@@ -335,6 +337,7 @@ def main():
 
     work = Path(args.work) if args.work else Path(tempfile.mkdtemp(prefix="ziffrant-mutants-"))
     work.mkdir(parents=True, exist_ok=True)
+    work.chmod(0o755)  # mkdtemp's 0700 would keep nobody out of the temporary folders below
     logs = work / "logs"
     logs.mkdir(exist_ok=True)
     clones = []
