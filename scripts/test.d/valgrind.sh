@@ -19,9 +19,12 @@ run_one() {
   local program=$1 logs=$2 iterations=$3 supp=$4
   local name extra=()
   name=$(basename "$program")
-  # test_reliability has its own operator new (it watches allocation sizes); valgrind replaces
-  # that one but not the deletes that pair with it, so mismatched frees are not reported there.
-  [ "$name" = test_reliability ] && extra=(--show-mismatched-frees=no)
+  # test_reliability and test_calculation_memory have their own operator new (they watch or
+  # refuse allocations); valgrind replaces that one but not the deletes that pair with it, so
+  # mismatched frees are not reported there.
+  case $name in
+    test_reliability | test_calculation_memory) extra=(--show-mismatched-frees=no) ;;
+  esac
   if ZIFFRANT_ITERATIONS=$iterations valgrind --tool=memcheck --error-exitcode=99 --leak-check=full "${extra[@]}" \
       --suppressions="$supp" \
       --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect --trace-children=yes \
