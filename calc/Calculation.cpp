@@ -104,6 +104,10 @@ CString CCalculation::EvaluateChecked(const std::string& text) {
   m_nWork = evaluation.m_nWork;
   if (m_pOperateLog)
     for (std::string& line : log) m_pOperateLog->push_back(CString(std::move(line)));
+  return Outcome(failure, evaluation, result);
+}
+
+CString CCalculation::Outcome(CFailure failure, const CEvaluation& evaluation, std::string& result) {
   if (failure != CFailure::kNone) {
     Fail(MessageOf(failure));
     return CString("0");
@@ -134,13 +138,7 @@ CString CCalculation::Operate(CString text) {
   evaluation.m_onOperation = [this] { MoveProgress(); };
   std::string result;
   const CFailure failure = evaluation.RunOperation(negative, a, op < t.size() ? t[op] : '+', b, result);
-  if (failure != CFailure::kNone) {
-    Fail(MessageOf(failure));
-    return CString("0");
-  }
-  m_nResultIntLen = static_cast<UINT>(evaluation.m_nIntDigits);
-  m_nResultFracLen = static_cast<UINT>(evaluation.m_nFracDigits);
-  return CString(std::move(result));
+  return Outcome(failure, evaluation, result);
 }
 
 namespace {

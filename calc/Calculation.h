@@ -17,6 +17,9 @@
 #include "platform/core/Controls.h"
 #include "platform/core/Types.h"
 
+enum class CFailure;
+class CEvaluation;
+
 class CCalculation {
 public:
   CCalculation();
@@ -81,6 +84,8 @@ private:
   UINT EffectiveRounding() const;
   CString CanonicalNumber(const CString& text);
   CString EvaluateChecked(const std::string& text);
+  // A failure's message and "0", or the result with its digit counts recorded.
+  CString Outcome(CFailure failure, const CEvaluation& evaluation, std::string& result);
   // Shows the message of a failed operation and marks the calculation failed.
   void Fail(const char* message);
   void MoveProgress();

@@ -144,44 +144,44 @@ constexpr const char* kFlatButtonStyle =
     "QPushButton:pressed { background: palette(mid); }"
     "QPushButton:focus { border: 1px dotted palette(shadow); }";
 
-CBuiltControl BuildButton(const CControlSpec& spec) {
-  const UINT style = spec.item.nStyle;
-  CQtDialogWindow& window = spec.window;
-  auto* button = new CDialogButton(spec.strText, style & BS_FLAT, window.Client());
+CBuiltControl BuildButton(const CControlSite& site) {
+  const UINT style = site.item.nStyle;
+  CQtDialogWindow& window = site.window;
+  auto* button = new CDialogButton(site.strText, style & BS_FLAT, window.Client());
   button->setAutoDefault(false);
   if (style & BS_DEFPUSHBUTTON) {
     button->setDefault(true);
-    window.SetDefaultId(spec.item.nId);
+    window.SetDefaultId(site.item.nId);
   }
   if (style & BS_FLAT) button->setStyleSheet(QString::fromLatin1(kFlatButtonStyle));
-  const UINT id = static_cast<UINT>(spec.item.nId);
+  const UINT id = static_cast<UINT>(site.item.nId);
   QObject::connect(button, &QPushButton::clicked, &window, [&window, id] { window.Dispatch(id); });
   CBuiltControl built{button, nullptr};
-  if (spec.bModel) built.pPeer = std::make_unique<CButtonPeer>(window, spec.item.nId, button);
+  if (site.bModel) built.pPeer = std::make_unique<CButtonPeer>(window, site.item.nId, button);
   return built;
 }
 
-CBuiltControl BuildProgress(const CControlSpec& spec) {
-  auto* bar = new QProgressBar(spec.window.Client());
+CBuiltControl BuildProgress(const CControlSite& site) {
+  auto* bar = new QProgressBar(site.window.Client());
   bar->setTextVisible(false);
   bar->setRange(0, 100);
   bar->setValue(0);
   CBuiltControl built{bar, nullptr};
-  if (spec.bModel) built.pPeer = std::make_unique<CProgressPeer>(spec.window, spec.item.nId, bar);
+  if (site.bModel) built.pPeer = std::make_unique<CProgressPeer>(site.window, site.item.nId, bar);
   return built;
 }
 
-CBuiltControl BuildGroupBox(const CControlSpec& spec) {
-  auto* box = new QGroupBox(spec.strText, spec.window.Client());
+CBuiltControl BuildGroupBox(const CControlSite& site) {
+  auto* box = new QGroupBox(site.strText, site.window.Client());
   CBuiltControl built{box, nullptr};
-  if (spec.bModel) built.pPeer = std::make_unique<CStaticPeer>(spec.window, spec.item.nId, box, true);
+  if (site.bModel) built.pPeer = std::make_unique<CStaticPeer>(site.window, site.item.nId, box, true);
   return built;
 }
 
-CBuiltControl BuildIcon(const CControlSpec& spec) {
-  auto* label = new QLabel(spec.window.Client());
+CBuiltControl BuildIcon(const CControlSite& site) {
+  auto* label = new QLabel(site.window.Client());
   const int size = GetSystemMetrics(SM_CXICON);
-  label->setPixmap(IconFromResource(spec.item.nResource).pixmap(size, size));
+  label->setPixmap(IconFromResource(site.item.nResource).pixmap(size, size));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return {label, nullptr};
 }
@@ -197,27 +197,27 @@ void ShowAsLink(QLabel* label) {
   label->setCursor(Qt::PointingHandCursor);
 }
 
-CBuiltControl BuildText(const CControlSpec& spec) {
-  const UINT style = spec.item.nStyle;
-  auto* label = new CStaticLabel(spec.window, spec.item.nId, style & SS_NOTIFY, spec.window.Client());
+CBuiltControl BuildText(const CControlSite& site) {
+  const UINT style = site.item.nStyle;
+  auto* label = new CStaticLabel(site.window, site.item.nId, style & SS_NOTIFY, site.window.Client());
   const bool noPrefix = style & SS_NOPREFIX;
   if (style & SS_NOTIFY) ShowAsLink(label);
-  label->setText(noPrefix ? spec.strText : StripMnemonics(spec.strText));
+  label->setText(noPrefix ? site.strText : StripMnemonics(site.strText));
   label->setAlignment(((style & SS_CENTER)  ? Qt::AlignHCenter
                        : (style & SS_RIGHT) ? Qt::AlignRight
                                             : Qt::AlignLeft) |
                       Qt::AlignTop);
   label->setWordWrap(true);
   CBuiltControl built{label, nullptr};
-  if (spec.bModel) built.pPeer = std::make_unique<CStaticPeer>(spec.window, spec.item.nId, label, noPrefix);
+  if (site.bModel) built.pPeer = std::make_unique<CStaticPeer>(site.window, site.item.nId, label, noPrefix);
   return built;
 }
 
-CBuiltControl BuildEdit(const CControlSpec& spec) {
-  return (spec.item.nStyle & ES_MULTILINE) ? BuildMultiLineEdit(spec) : BuildSingleLineEdit(spec);
+CBuiltControl BuildEdit(const CControlSite& site) {
+  return (site.item.nStyle & ES_MULTILINE) ? BuildMultiLineEdit(site) : BuildSingleLineEdit(site);
 }
 
-using ControlBuilder = CBuiltControl (*)(const CControlSpec&);
+using ControlBuilder = CBuiltControl (*)(const CControlSite&);
 
 struct CBuilderEntry {
   ControlKind nKind;
@@ -232,10 +232,10 @@ constexpr CBuilderEntry kBuilders[] = {
 
 }  // namespace
 
-CBuiltControl BuildControlWidget(const CControlSpec& spec) {
+CBuiltControl BuildControlWidget(const CControlSite& site) {
   for (const CBuilderEntry& entry : kBuilders)
-    if (entry.nKind == spec.item.nKind) return entry.pBuild(spec);
-  return BuildText(spec);
+    if (entry.nKind == site.item.nKind) return entry.pBuild(site);
+  return BuildText(site);
 }
 
 std::unique_ptr<CWnd> ModelFor(ControlKind kind) {

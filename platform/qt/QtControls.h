@@ -34,7 +34,7 @@ struct CBuiltControl {
 
 // What a builder gets: the window, the template item, its text (UTF-8 decoded) and whether the
 // control has a model (every control with an id other than IDC_STATIC has one).
-struct CControlSpec {
+struct CControlSite {
   CQtDialogWindow& window;
   const CDialogItemTemplate& item;
   QString strText;
@@ -42,13 +42,13 @@ struct CControlSpec {
 };
 
 // The widget (and peer) of one template item, by the builder of its kind.
-CBuiltControl BuildControlWidget(const CControlSpec& spec);
+CBuiltControl BuildControlWidget(const CControlSite& site);
 // The model of a control of this kind.
 std::unique_ptr<CWnd> ModelFor(ControlKind kind);
 
 // The builders of the edit boxes (QtEdits.cpp).
-CBuiltControl BuildMultiLineEdit(const CControlSpec& spec);
-CBuiltControl BuildSingleLineEdit(const CControlSpec& spec);
+CBuiltControl BuildMultiLineEdit(const CControlSite& site);
+CBuiltControl BuildSingleLineEdit(const CControlSite& site);
 
 // The keys an edit box leaves to its dialog: Enter presses the default button, Esc goes on to
 // the dialog (which ends it). Returns true if the key was one of them.

@@ -464,9 +464,9 @@ void SetEditPalettes(QWidget* widget, UINT style) {
 
 }  // namespace
 
-CBuiltControl BuildMultiLineEdit(const CControlSpec& spec) {
-  const UINT style = spec.item.nStyle;
-  auto* edit = new CMultiLineEdit(spec.window, style, spec.window.Client());
+CBuiltControl BuildMultiLineEdit(const CControlSite& site) {
+  const UINT style = site.item.nStyle;
+  auto* edit = new CMultiLineEdit(site.window, style, site.window.Client());
   edit->setTabChangesFocus(true);
   edit->setLineWrapMode((style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
   edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -476,13 +476,13 @@ CBuiltControl BuildMultiLineEdit(const CControlSpec& spec) {
   edit->setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
   SetEditPalettes(edit, style);
   CBuiltControl built{edit, nullptr};
-  if (spec.bModel) built.pPeer = std::make_unique<CMultiLineEditPeer>(spec.window, spec.item.nId, edit);
+  if (site.bModel) built.pPeer = std::make_unique<CMultiLineEditPeer>(site.window, site.item.nId, edit);
   return built;
 }
 
-CBuiltControl BuildSingleLineEdit(const CControlSpec& spec) {
-  const UINT style = spec.item.nStyle;
-  auto* edit = new CSingleLineEdit(spec.window, spec.window.Client());
+CBuiltControl BuildSingleLineEdit(const CControlSite& site) {
+  const UINT style = site.item.nStyle;
+  auto* edit = new CSingleLineEdit(site.window, site.window.Client());
   edit->setReadOnly(style & ES_READONLY);
   edit->setFrame(style & WS_BORDER);
   edit->setAlignment((style & ES_CENTER)  ? Qt::AlignHCenter | Qt::AlignVCenter
@@ -492,6 +492,6 @@ CBuiltControl BuildSingleLineEdit(const CControlSpec& spec) {
   edit->setMaxLength(32767);
   SetEditPalettes(edit, style);
   CBuiltControl built{edit, nullptr};
-  if (spec.bModel) built.pPeer = std::make_unique<CSingleLineEditPeer>(spec.window, spec.item.nId, edit);
+  if (site.bModel) built.pPeer = std::make_unique<CSingleLineEditPeer>(site.window, site.item.nId, edit);
   return built;
 }
