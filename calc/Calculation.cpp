@@ -199,13 +199,11 @@ void CCalculation::OnCalculate() {
         m_bSyntaxError = true;
         return;
       }
-      m_strHistory += m_strInput + " =" + "\r\n";
+      std::string& history = m_strHistory.Str();
+      history.append(m_strInput.Str()).append(" =\r\n");
       checkedLength = m_strInput.Str().size();
 
-      UINT count = 0;
-      const std::string& s = m_strInput.Str();
-      for (std::size_t i = 1; i < s.size(); ++i)
-        if (Operators::IsOperator(s[i]) && s[i - 1] != '(') ++count;
+      const UINT count = m_nCheckedOperators;
       m_nOperations = count + 1;
       m_nProgressStep = count == 0 ? 0 : static_cast<int>(100.0 / count);
       m_nProgress = m_nProgressStep;

@@ -92,4 +92,6 @@ private:
 
   // White space in front of the checked text in the input box.
   int m_nTypedLead = 0;
+  // The binary operators of the text the syntax check passed last: every operator but a sign.
+  UINT m_nCheckedOperators = 0;
 };

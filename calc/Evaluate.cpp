@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "calc/Operators.h"
+#include "platform/core/TextScan.h"
 
 using Operators::CLevel;
 using Operators::LevelOf;
@@ -345,6 +346,7 @@ bool CEvaluation::ToShort(CRef ref, CShort& out) {
   // A number of at most 36 digits with no more fraction digits than the rounding keeps.
   const char* p = m_text.data() + ref.ref;
   const char* end = m_text.data() + m_text.size();
+  if (ToShortPlain(p, end, ref, out)) return true;
   // The digits in two halves of at most 18, each in 64 bits.
   std::uint64_t high = 0, low = 0;
   unsigned digits = 0, fraction = 0;
@@ -379,13 +381,59 @@ bool CEvaluation::ToShort(CRef ref, CShort& out) {
   return true;
 }
 
+namespace {
+
+constexpr std::uint64_t kPow10Small[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// v followed by `count` digit characters (at most 18 in all) of p[0..end).
+std::uint64_t AppendDigits(std::uint64_t v, const char* p, std::size_t count, const char* end) {
+  for (; count >= 8; count -= 8, p += 8) v = v * DigitKernels::kLimbBase + TextScan::EightDigits(p);
+  if (count == 0) return v;
+  if (end - p >= 8) return v * kPow10Small[count] + TextScan::FewDigits(p, count);
+  for (; count > 0; --count, ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
+  return v;
+}
+
+// x mod 10 in 64-bit steps (2^64 = 6 mod 10).
+unsigned Mod10(CWideDigits x) {
+  const auto high = static_cast<std::uint64_t>(x >> 64), low = static_cast<std::uint64_t>(x);
+  return static_cast<unsigned>((low % 10 + 6 * (high % 10)) % 10);
+}
+
+}  // namespace
+
+bool CEvaluation::ToShortPlain(const char* p, const char* end, CRef ref, CShort& out) const {
+  // The usual number: at most 18 digits and one comma, then an operator, ")" or the end.
+  const std::size_t whole = TextScan::DigitRun(p, static_cast<std::size_t>(end - p));
+  const char* q = p + whole;
+  std::size_t fraction = 0;
+  if (q != end && *q == ',') {
+    fraction = TextScan::DigitRun(q + 1, static_cast<std::size_t>(end - q - 1));
+    q += 1 + fraction;
+  }
+  if (q != end && !Operators::IsOperator(*q) && *q != ')') return false;
+  const std::size_t digits = whole + fraction;
+  if (digits == 0 || digits > 18 || fraction > m_nRounding) return false;
+  std::uint64_t magnitude = AppendDigits(0, p, whole, end);
+  if (fraction > 0) magnitude = AppendDigits(magnitude, p + whole + 1, fraction, end);
+  // The canonical form: no zero fraction digit at the end.
+  while (fraction > 0 && magnitude % 10 == 0) {
+    magnitude /= 10;
+    --fraction;
+  }
+  out.magnitude = magnitude;
+  out.scale = static_cast<unsigned>(fraction);
+  out.ref = ref;
+  return true;
+}
+
 bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& next) {
   const unsigned scale = std::max(running.scale, next.scale);
   // Both on the common scale below 10^37, so that their sum stays below 2^128.
   const unsigned shiftA = scale - running.scale, shiftB = scale - next.scale;
   if (running.magnitude >= kPow10.p[37 - shiftA] || next.magnitude >= kPow10.p[37 - shiftB]) return false;
-  const CWide a = running.magnitude * kPow10.p[shiftA];
-  const CWide b = next.magnitude * kPow10.p[shiftB];
+  const CWide a = shiftA == 0 ? running.magnitude : running.magnitude * kPow10.p[shiftA];
+  const CWide b = shiftB == 0 ? next.magnitude : next.magnitude * kPow10.p[shiftB];
   // The signed operation's table: -a + b = b - a, -a - b = -(a + b) (negative even when zero).
   CWide magnitude;
   bool negative;
@@ -399,7 +447,7 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
     magnitude = negative ? second - first : first - second;
   }
   unsigned resultScale = scale;
-  while (resultScale > 0 && magnitude % 10 == 0) {
+  while (resultScale > 0 && Mod10(magnitude) == 0) {
     magnitude /= 10;
     --resultScale;
   }

@@ -86,6 +86,8 @@ private:
     CRef ref{Parse::CKind::kValue, 0};
   };
   bool ToShort(CRef ref, CShort& out);
+  // ToShort's road for a number of digits and at most one comma; false for any other.
+  bool ToShortPlain(const char* p, const char* end, CRef ref, CShort& out) const;
   bool ShortSum(bool& sign, CShort& running, char op, const CShort& next);
   CDecimal ShortValue(const CShort& v);
   CRef FromShort(const CShort& v);

@@ -15,6 +15,7 @@
 #include "calc/Calculation.h"
 #include "calc/Operators.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/TextScan.h"
 
 using Operators::IsDigit;
 using Operators::IsNonSign;
@@ -41,7 +42,10 @@ bool IsAllowed(char c) { return kAllowed.allowed[static_cast<unsigned char>(c)];
 class COnePass {
 public:
   bool Run(const std::string& text) {
-    for (const char c : text) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = p[i];
       if (!IsAllowed(c)) return false;
       if (c == ' ') {
         m_bBlanks = true;
@@ -55,9 +59,19 @@ public:
       }
       if (m_cur != '\0' && !Judge(c)) return false;
       if (m_cur == '\0' && IsNonSign(c)) return false;  // no "+", "*", "/" or "^" at the start
+      if (IsOperator(c) && m_cur != '\0' && m_cur != '(') ++m_nBinary;
       m_prev2 = m_prev;
       m_prev = m_cur;
       m_cur = c;
+      if (IsDigit(c)) {
+        // The digits straight after it move the window only, as above: skipped a word at a time.
+        const std::size_t run = TextScan::DigitRun(p + i + 1, n - i - 1);
+        if (run > 0) {
+          m_prev2 = run >= 2 ? c : m_prev;
+          m_prev = c;
+          i += run;
+        }
+      }
     }
     if (m_cur == '\0') return true;
     if (IsOperator(m_cur)) return false;  // no operator at the end
@@ -90,6 +104,8 @@ private:
 
 public:
   bool m_bBlanks = false;
+  // The binary operators: every operator but one at the start or after "(".
+  UINT m_nBinary = 0;
 
 private:
   char m_prev2 = '\0';
@@ -108,6 +124,7 @@ BOOL CCalculation::CheckSyntax() {
   if (check.Run(m_strInput.Str())) {
     m_nErrorSelStart = m_nErrorSelEnd = -1;
     if (check.m_bBlanks) m_strInput.Remove(' ');
+    m_nCheckedOperators = check.m_nBinary;
     return TRUE;
   }
   return CheckSyntaxRuleByRule();
@@ -221,5 +238,8 @@ BOOL CCalculation::CheckSyntaxRuleByRule() {
       comma = false;
     }
   }
+  m_nCheckedOperators = 0;
+  for (int i = 1; i < length; ++i)
+    if (IsOperator(s[i]) && s[i - 1] != '(') ++m_nCheckedOperators;
   return TRUE;
 }

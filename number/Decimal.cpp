@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/TextScan.h"
+
 namespace Decimal {
 
 namespace {
@@ -206,7 +208,48 @@ CAligned Align(const CDecimal& a, const CDecimal& b) {
 
 }  // namespace
 
+namespace {
+
+// Digits and at most one comma, nothing else: the number as typed, read eight digits at a time.
+// False (out untouched) for any other text.
+bool FromPlainNumberText(const char* text, std::size_t length, CDecimal& out, CNumberText& info) {
+  const std::size_t whole = TextScan::DigitRun(text, length);
+  std::size_t fraction = 0;
+  if (whole < length) {
+    if (text[whole] != ',') return false;
+    fraction = TextScan::DigitRun(text + whole + 1, length - whole - 1);
+    if (whole + 1 + fraction != length) return false;
+  }
+  info = CNumberText{};
+  info.comma = whole < length;
+  info.fraction = fraction;
+  info.digits = whole + fraction;
+  out.m_bNegative = false;
+  out.m_limbs.resize(DigitKernels::LimbsFor(info.digits));
+  // The k-th digit without the comma is text[k] in the whole part, text[k + 1] after it.
+  const auto digitAt = [&](std::size_t k) { return text[k < whole ? k : k + 1]; };
+  std::size_t end = info.digits;  // one past the limb's last digit
+  for (Limb& limb : out.m_limbs) {
+    const std::size_t begin = end >= kLimbDigits ? end - kLimbDigits : 0;
+    if (end - begin == kLimbDigits && (end <= whole || begin >= whole)) {
+      limb = TextScan::EightDigits(text + begin + (begin >= whole ? 1 : 0));
+    } else {
+      Limb v = 0;
+      for (std::size_t k = begin; k < end; ++k) v = v * 10 + static_cast<Limb>(digitAt(k) - '0');
+      limb = v;
+    }
+    end = begin;
+  }
+  Trim(out.m_limbs);
+  out.m_nScale = info.fraction;
+  Canonicalize(out);
+  return true;
+}
+
+}  // namespace
+
 void FromNumberText(const char* text, std::size_t length, CDecimal& out, CNumberText& info) {
+  if (FromPlainNumberText(text, length, out, info)) return;
   info = CNumberText{};
   std::size_t digits = 0;
   for (std::size_t i = 0; i < length; ++i) {
@@ -566,15 +609,14 @@ void AppendText(const CDecimal& x, std::string& out) {
   const std::uint64_t width = std::max<std::uint64_t>(digits, scale + 1);
   const std::size_t start = out.size();
   out.append(static_cast<std::size_t>(width), '0');
-  // Digits from the least significant end.
+  // Digits from the least significant end, eight per limb; the top limb without its zeros.
   char* p = out.data() + out.size();
   for (std::size_t i = 0; i < x.m_limbs.size(); ++i) {
-    Limb v = x.m_limbs[i];
     const unsigned count = i + 1 < x.m_limbs.size() ? kLimbDigits : static_cast<unsigned>(digits - i * kLimbDigits);
-    for (unsigned j = 0; j < count; ++j) {
-      *--p = static_cast<char>('0' + v % 10);
-      v /= 10;
-    }
+    char eight[kLimbDigits];
+    TextScan::WriteEightDigits(x.m_limbs[i], eight);
+    p -= count;
+    std::memcpy(p, eight + kLimbDigits - count, count);
   }
   if (scale > 0) out.insert(out.begin() + static_cast<std::ptrdiff_t>(start + width - scale), ',');
 }

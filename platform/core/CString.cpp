@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/TextScan.h"
+
 namespace {
 
 // Code page 1251, bytes 0x80..0xFF, as Unicode code points (0 = no character).
@@ -54,6 +56,11 @@ CString CString::FromUtf8(std::string_view utf8) {
   out.reserve(utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
+    // Plain ASCII, the whole of an expression as a rule, is copied as it stands.
+    const size_t ascii = TextScan::AsciiRun(utf8.data() + i, utf8.size() - i);
+    out.append(utf8.data() + i, ascii);
+    i += ascii;
+    if (i == utf8.size()) break;
     const unsigned char lead = static_cast<unsigned char>(utf8[i]);
     int extra = 0;
     char32_t cp = 0;
@@ -109,14 +116,15 @@ CString CString::FromUtf16(std::u16string_view utf16) {
 std::string CString::ToUtf8() const {
   std::string out;
   out.reserve(m_str.size());
-  for (char ch : m_str) {
-    const unsigned char byte = static_cast<unsigned char>(ch);
-    if (byte < 0x80) {
-      out += ch;
-    } else {
-      const char16_t cp = kHigh[byte - 0x80];
-      AppendUtf8(out, cp ? cp : U'?');
-    }
+  size_t i = 0;
+  while (i < m_str.size()) {
+    const size_t ascii = TextScan::AsciiRun(m_str.data() + i, m_str.size() - i);
+    out.append(m_str.data() + i, ascii);
+    i += ascii;
+    if (i == m_str.size()) break;
+    const char16_t cp = kHigh[static_cast<unsigned char>(m_str[i]) - 0x80];
+    AppendUtf8(out, cp ? cp : U'?');
+    ++i;
   }
   return out;
 }

@@ -194,6 +194,43 @@ TEST(CQuotientKernelTest, RoundedHalfAwayFromZeroLikeGmp) {
   }
 }
 
+// Number texts in and out: digits with a comma at every place across the limb boundaries, read
+// word-wise, give what the same text read with a skipped "%" in it gives, and print as the
+// canonical text made by hand (no zero in front of the integer digits, none after a fraction).
+TEST(CNumberTextTest, ReadAndPrintedAtEveryLimbBoundary) {
+  std::mt19937_64 rng(2024);
+  for (std::size_t whole = 0; whole <= 40; ++whole) {
+    for (std::size_t fraction = 0; fraction <= 40; ++fraction) {
+      for (int form = 0; form < 3; ++form) {  // no comma, a comma, a comma at the end
+        if (form != 1 && fraction > 0) continue;
+        std::string w, f;
+        for (std::size_t k = 0; k < whole; ++k) w.push_back(static_cast<char>('0' + rng() % 10));
+        for (std::size_t k = 0; k < fraction; ++k) f.push_back(static_cast<char>('0' + rng() % 10));
+        if (whole > 2 && rng() % 3 == 0) w[0] = w[1] = '0';
+        if (fraction > 2 && rng() % 3 == 0) f[fraction - 1] = '0';
+        const std::string text = w + (form == 0 ? "" : ",") + f;
+        if (text.empty() || text == ",") continue;
+        CDecimal fast, slow;
+        Decimal::CNumberText info, slowInfo;
+        Decimal::FromNumberText(text.data(), text.size(), fast, info);
+        const std::string marked = text + "%";
+        Decimal::FromNumberText(marked.data(), marked.size(), slow, slowInfo);
+        ASSERT_EQ(fast.m_limbs, slow.m_limbs) << text;
+        ASSERT_EQ(fast.m_nScale, slow.m_nScale) << text;
+        ASSERT_EQ(info.digits, whole + fraction) << text;
+        ASSERT_EQ(info.fraction, fraction) << text;
+        ASSERT_EQ(info.comma, form != 0) << text;
+        std::string integer = w.substr(std::min(w.find_first_not_of('0'), w.size()));
+        std::string decimals = f.substr(0, f.find_last_not_of('0') + 1);
+        if (integer.empty()) integer = "0";
+        std::string printed;
+        Decimal::AppendText(fast, printed);
+        ASSERT_EQ(printed, decimals.empty() ? integer : integer + "," + decimals) << text;
+      }
+    }
+  }
+}
+
 // Powers against GMP: the exact value of base^n rounded half away from zero, and the capacity
 // decided by the integer digits of base^(n-1) and of the base.
 TEST(CPowerTest, ExactValueRoundedLikeGmp) {
