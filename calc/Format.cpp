@@ -2,6 +2,7 @@
 // power of ten. The digits kept are copied, never rounded. Works on the canonical text of the
 // evaluation (or, for a text without any operation, on the number as typed).
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "calc/Calculation.h"
@@ -28,8 +29,9 @@ CString Shorten(const CString& s, UINT digits, const CSuffixes& suffix) {
   const std::uint64_t length = static_cast<std::uint64_t>(s.GetLength());
   if (length <= n) return s;
   const int keep = static_cast<int>(n + 1 < length ? n + 1 : length);
-  const size_t lastComma = s.Str().rfind(',');
-  const int comma = lastComma == std::string::npos ? -1 : static_cast<int>(lastComma);
+  // The last comma, searched with memrchr: a long result has none or one near its end.
+  const void* lastComma = memrchr(s.Str().data(), ',', s.Str().size());
+  const int comma = lastComma == nullptr ? -1 : static_cast<int>(static_cast<const char*>(lastComma) - s.Str().data());
   if (comma < 0) {
     const std::uint64_t k = length - (n + 1 < length ? n + 1 : length);
     CString mantissa = s.Left(keep);

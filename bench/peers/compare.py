@@ -190,7 +190,9 @@ def measure(tools, expression, args):
                 break
             probe = min(100000, probe * 4)
         per = max(extra / (probe - 1), 1e-7)
-        counts[tool.name] = int(max(2, min(100000, args.budget / per)))
+        # The batch's own work at least the budget and twice the start-up with one calculation,
+        # so that the start-up's jitter stays small beside it.
+        counts[tool.name] = int(max(2, min(100000, max(args.budget, 2 * cpu) / per + 1)))
     samples = {name: [] for name in counts}
     for _ in range(args.repeats):
         for tool in tools:

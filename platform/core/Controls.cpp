@@ -103,7 +103,7 @@ void CEdit::Refresh() const {
 void CEdit::SetWindowText(const CString& text) {
   Refresh();
   if (text != m_strText) {
-    m_strUndo = m_strText;
+    m_strUndo = std::move(m_strText);  // replaced just below
     m_bCanUndo = true;
   }
   m_nSelStart = m_nSelEnd = 0;
@@ -113,7 +113,7 @@ void CEdit::SetWindowText(const CString& text) {
 void CEdit::UserSetText(const CString& text) {
   m_bStale = false;
   if (text == m_strText) return;
-  m_strUndo = m_strText;
+  m_strUndo = std::move(m_strText);
   m_bCanUndo = true;
   m_strText = text;
   m_nSelStart = std::min(m_nSelStart, text.GetLength());
