@@ -386,7 +386,7 @@ namespace {
 constexpr std::uint64_t kPow10Small[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // v followed by `count` digit characters (at most 18 in all) of p[0..end).
-std::uint64_t AppendDigits(std::uint64_t v, const char* p, std::size_t count, const char* end) {
+inline std::uint64_t AppendDigits(std::uint64_t v, const char* p, std::size_t count, const char* end) {
   for (; count >= 8; count -= 8, p += 8) v = v * DigitKernels::kLimbBase + TextScan::EightDigits(p);
   if (count == 0) return v;
   if (end - p >= 8) return v * kPow10Small[count] + TextScan::FewDigits(p, count);

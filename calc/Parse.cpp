@@ -4,20 +4,8 @@
 #include <cassert>
 
 #include "calc/Operators.h"
-#include "platform/core/TextScan.h"
 
 namespace Parse {
-
-std::size_t NumberEnd(const std::string& text, std::size_t pos) {
-  const std::size_t n = text.size();
-  for (;;) {
-    pos += TextScan::DigitRun(text.data() + pos, n - pos);
-    if (pos == n) return pos;
-    const char c = text[pos];
-    if (Operators::IsOperator(c) || c == ')') return pos;
-    ++pos;
-  }
-}
 
 void ParseExpression(const std::string& text, CProgram& program) {
   program.slots.clear();

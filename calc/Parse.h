@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "calc/Operators.h"
+#include "platform/core/TextScan.h"
+
 namespace Parse {
 
 enum class CKind : std::uint8_t {
@@ -56,7 +59,16 @@ struct CProgram {
 };
 
 // The end of the number that starts at `pos`: the next operator or ")" or the end.
-std::size_t NumberEnd(const std::string& text, std::size_t pos);
+inline std::size_t NumberEnd(const std::string& text, std::size_t pos) {
+  const std::size_t n = text.size();
+  for (;;) {
+    pos += TextScan::DigitRun(text.data() + pos, n - pos);
+    if (pos == n) return pos;
+    const char c = text[pos];
+    if (Operators::IsOperator(c) || c == ')') return pos;
+    ++pos;
+  }
+}
 
 // Parses a checked text. Positions are 32-bit: a text is shorter than 2^31 characters.
 void ParseExpression(const std::string& text, CProgram& program);

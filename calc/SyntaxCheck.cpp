@@ -9,6 +9,7 @@
 // A valid text passes in one pass over the characters as they stand, blanks skipped in place.
 // Any fault sends the text through the rules one at a time, which report the first broken rule
 // in the order the messages are ranked.
+#include <cstdint>
 #include <string>
 
 #include "calc/CalcTexts.h"
@@ -23,96 +24,124 @@ using Operators::IsOperator;
 
 namespace {
 
-constexpr bool IsAllowedChar(char c) {
-  return IsDigit(c) || c == ',' || IsOperator(c) || c == '(' || c == ')' || c == ' ' || c == '%';
+// What the rules need to know of a character, as bits: one table look-up per character.
+enum : std::uint8_t {
+  kAllowed = 1,  // the characters an expression may hold
+  kDigit = 2,
+  kComma = 4,
+  kOperator = 8,
+  kNonSign = 16,  // "+", "*", "/", "^"
+  kOpen = 32,
+  kClose = 64,
+  kBlank = 128,
+};
+constexpr std::uint8_t ClassOf(char c) {
+  if (IsDigit(c)) return kAllowed | kDigit;
+  if (c == ',') return kAllowed | kComma;
+  if (IsOperator(c)) return kAllowed | kOperator | (IsNonSign(c) ? kNonSign : 0);
+  if (c == '(') return kAllowed | kOpen;
+  if (c == ')') return kAllowed | kClose;
+  if (c == ' ') return kAllowed | kBlank;
+  if (c == '%') return kAllowed;
+  return 0;
 }
-// The characters an expression may hold, as a table (the one-pass check reads every one).
-struct CAllowed {
-  bool allowed[256];
-  constexpr CAllowed() : allowed() {
-    for (int c = 0; c < 256; ++c) allowed[c] = IsAllowedChar(static_cast<char>(c));
+struct CClasses {
+  std::uint8_t of[256];
+  constexpr CClasses() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = ClassOf(static_cast<char>(c));
   }
 };
-constexpr CAllowed kAllowed;
-bool IsAllowed(char c) { return kAllowed.allowed[static_cast<unsigned char>(c)]; }
+constexpr CClasses kClasses;
+std::uint8_t Class(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+bool IsAllowed(char c) { return (Class(c) & kAllowed) != 0; }
 
 // Every rule at once over the characters without the blanks. A character is judged when the
-// next one is known: `prev2`, `prev`, `cur`, `next` are consecutive characters that are not
-// blanks ('\0' before the first and after the last).
+// next one is known: `prev2`, `prev`, `cur`, `next` are the classes of consecutive characters
+// that are not blanks (0 before the first and after the last).
 class COnePass {
 public:
   bool Run(const std::string& text) {
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const char c = p[i];
-      if (!IsAllowed(c)) return false;
-      if (c == ' ') {
-        m_bBlanks = true;
-        continue;
-      }
-      // A digit after a digit breaks no rule: only the window moves on.
-      if (IsDigit(c) && IsDigit(m_cur)) {
-        m_prev2 = m_prev;
-        m_prev = m_cur;
-        continue;
-      }
-      if (m_cur != '\0' && !Judge(c)) return false;
-      if (m_cur == '\0' && IsNonSign(c)) return false;  // no "+", "*", "/" or "^" at the start
-      if (IsOperator(c) && m_cur != '\0' && m_cur != '(') ++m_nBinary;
-      m_prev2 = m_prev;
-      m_prev = m_cur;
-      m_cur = c;
-      if (IsDigit(c)) {
-        // The digits straight after it move the window only, as above: skipped a word at a time.
-        const std::size_t run = TextScan::DigitRun(p + i + 1, n - i - 1);
-        if (run > 0) {
-          m_prev2 = run >= 2 ? c : m_prev;
-          m_prev = c;
-          i += run;
-        }
-      }
-    }
-    if (m_cur == '\0') return true;
-    if (IsOperator(m_cur)) return false;  // no operator at the end
-    return Judge('\0') && m_depth == 0;
+    // The window lives in locals, not in members, so that it stays in registers.
+    CWindow w;
+    bool blanks = false;
+    UINT binary = 0;
+    const bool passed = RunOver(text.data(), text.size(), w, blanks, binary);
+    m_bBlanks = blanks;
+    m_nBinary = binary;
+    return passed;
   }
 
-private:
-  bool Judge(char next) {
-    const char c = m_cur;
-    if (c == '(') {
-      ++m_depth;
-      if (m_prev != '\0' && !IsOperator(m_prev) && m_prev != '(') return false;  // "(" after an operator or "("
-      if (IsNonSign(m_prev) && m_prev2 == '(') return false;                    // no "(+(" and the like
-      if (next != '\0' && (IsNonSign(next) || next == ')')) return false;       // "(" not before "+*/^)"
-    } else if (c == ')') {
-      if (--m_depth < 0) return false;                                           // brackets in order
-      if (IsOperator(m_prev)) return false;                                      // no operator before ")"
-      if (next != '\0' && m_prev != '\0' && !IsOperator(next) && next != ')') return false;  // an operator after ")"
-    } else if (c == ',') {
-      if (next != '\0' && !IsDigit(next)) return false;  // a comma must be followed by a digit
-      if (next != '\0' && m_comma) return false;         // one comma per number
-      m_comma = true;
-    } else if (IsOperator(c)) {
-      if (next != '\0' && IsOperator(next)) return false;                              // no two operators
-      if (next != '\0' && !IsDigit(next) && next != ',' && next != '(') return false;  // a number or "(" after one
-    }
-    if (IsOperator(c) || c == ')') m_comma = false;
-    return true;
-  }
-
-public:
   bool m_bBlanks = false;
   // The binary operators: every operator but one at the start or after "(".
   UINT m_nBinary = 0;
 
 private:
-  char m_prev2 = '\0';
-  char m_prev = '\0';
-  char m_cur = '\0';
-  int m_depth = 0;
-  bool m_comma = false;
+  struct CWindow {
+    std::uint8_t prev2 = 0;
+    std::uint8_t prev = 0;
+    std::uint8_t cur = 0;
+    int depth = 0;
+    bool comma = false;
+  };
+
+  static bool RunOver(const char* p, std::size_t n, CWindow& w, bool& blanks, UINT& binary) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t k = Class(p[i]);
+      if ((k & kAllowed) == 0) return false;
+      if ((k & kBlank) != 0) {
+        blanks = true;
+        continue;
+      }
+      // A digit after a digit breaks no rule: only the window moves on.
+      if ((k & w.cur & kDigit) != 0) {
+        w.prev2 = w.prev;
+        w.prev = w.cur;
+        continue;
+      }
+      if (w.cur != 0 && !Judge(w, k)) return false;
+      if (w.cur == 0 && (k & kNonSign) != 0) return false;  // no "+", "*", "/" or "^" at the start
+      if ((k & kOperator) != 0 && w.cur != 0 && (w.cur & kOpen) == 0) ++binary;
+      w.prev2 = w.prev;
+      w.prev = w.cur;
+      w.cur = k;
+      if ((k & kDigit) != 0) {
+        // The digits straight after it move the window only, as above: skipped a word at a time.
+        const std::size_t run = TextScan::DigitRun(p + i + 1, n - i - 1);
+        if (run > 0) {
+          w.prev2 = run >= 2 ? k : w.prev;
+          w.prev = k;
+          i += run;
+        }
+      }
+    }
+    if (w.cur == 0) return true;
+    if ((w.cur & kOperator) != 0) return false;  // no operator at the end
+    return Judge(w, 0) && w.depth == 0;
+  }
+
+  // Judges the character of w.cur, now that the class of the next one is known.
+  static bool Judge(CWindow& w, std::uint8_t next) {
+    const std::uint8_t c = w.cur;
+    if ((c & kOpen) != 0) {
+      ++w.depth;
+      if (w.prev != 0 && (w.prev & (kOperator | kOpen)) == 0) return false;  // "(" after an operator or "("
+      if ((w.prev & kNonSign) != 0 && (w.prev2 & kOpen) != 0) return false;  // no "(+(" and the like
+      if ((next & (kNonSign | kClose)) != 0) return false;                   // "(" not before "+*/^)"
+    } else if ((c & kClose) != 0) {
+      if (--w.depth < 0) return false;                                                // brackets in order
+      if ((w.prev & kOperator) != 0) return false;                                    // no operator before ")"
+      if (next != 0 && w.prev != 0 && (next & (kOperator | kClose)) == 0) return false;  // an operator after ")"
+    } else if ((c & kComma) != 0) {
+      if (next != 0 && (next & kDigit) == 0) return false;  // a comma must be followed by a digit
+      if (next != 0 && w.comma) return false;               // one comma per number
+      w.comma = true;
+    } else if ((c & kOperator) != 0) {
+      if ((next & kOperator) != 0) return false;                                // no two operators
+      if (next != 0 && (next & (kDigit | kComma | kOpen)) == 0) return false;  // a number or "(" after one
+    }
+    if ((c & (kOperator | kClose)) != 0) w.comma = false;
+    return true;
+  }
 };
 
 }  // namespace
