@@ -25,7 +25,8 @@ run_one() {
   case $name in
     test_reliability | test_calculation_memory) extra=(--show-mismatched-frees=no) ;;
   esac
-  if ZIFFRANT_ITERATIONS=$iterations valgrind --tool=memcheck --error-exitcode=99 --leak-check=full "${extra[@]}" \
+  # --vgdb=no: no gdbserver pipes in /tmp, which a child killed on purpose would leave behind.
+  if ZIFFRANT_ITERATIONS=$iterations valgrind --tool=memcheck --vgdb=no --error-exitcode=99 --leak-check=full "${extra[@]}" \
       --suppressions="$supp" \
       --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect --trace-children=yes \
       --log-file="$logs/$name.%p.log" "$program" --gtest_brief=1 >"$logs/$name.out" 2>&1; then
