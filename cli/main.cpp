@@ -98,19 +98,20 @@ class CInput {
 public:
   explicit CInput(COutput& output) : m_output(output) {}
 
-  bool ReadLine(std::string& line) {
+  // `line` stays valid until the next call.
+  bool ReadLine(std::string_view& line) {
     for (;;) {
       // A long line arrives in many reads: each byte is searched for the line end once.
       const size_t end = m_strBuffer.find('\n', std::max(m_nStart, m_nSearched));
       if (end != std::string::npos) {
-        line.assign(m_strBuffer, m_nStart, end - m_nStart);
+        line = std::string_view(m_strBuffer).substr(m_nStart, end - m_nStart);
         m_nStart = end + 1;
         return true;
       }
       m_nSearched = m_strBuffer.size();
       if (m_bEnd) {
         if (m_nStart >= m_strBuffer.size()) return false;
-        line.assign(m_strBuffer, m_nStart, std::string::npos);
+        line = std::string_view(m_strBuffer).substr(m_nStart);
         m_nStart = m_strBuffer.size();
         return true;
       }
@@ -212,7 +213,7 @@ struct COptions {
 };
 
 // Runs one calculation and appends its line to the output; returns true if it gave a result.
-bool Calculate(CCalculation& dlg, const COptions& options, const std::string& expression, int number,
+bool Calculate(CCalculation& dlg, const COptions& options, std::string_view expression, int number,
                COutput& output) {
   const size_t invalid = FirstInvalidUtf8(expression);
   if (invalid != std::string_view::npos) {
@@ -329,9 +330,9 @@ int main(int argc, char** argv) {
     }
   } else {
     CInput input(output);
-    std::string line;
+    std::string_view line;
     while (output.Good() && input.ReadLine(line)) {
-      if (line.find_first_not_of(" \t\r\v\f") == std::string::npos) continue;
+      if (line.find_first_not_of(" \t\r\v\f") == std::string_view::npos) continue;
       allOk &= Calculate(*dlg, options, line, ++number, output);
       output.EndLine();
     }
