@@ -464,6 +464,17 @@ void Multiply(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb
     std::swap(x, y);
     std::swap(nx, ny);
   }
+  if (ny == 1) {
+    // One limb (a running product's next short factor): a single pass with its carry.
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < nx; ++i) {
+      const std::uint64_t v = static_cast<std::uint64_t>(x[i]) * y[0] + carry;
+      carry = v / kBase;
+      out[i] = static_cast<Limb>(v - carry * kBase);
+    }
+    out[nx] = static_cast<Limb>(carry);
+    return;
+  }
   if (ny <= kKaratsubaThreshold) {
     Schoolbook(x, nx, y, ny, out);
     return;

@@ -300,6 +300,23 @@ TEST(DigitKernelsMultiply, ZeroLimbsAndEmptyOperands) {
   }
 }
 
+// A one-limb factor (after its zero limbs at the top) on either side of every shape and of
+// lengths around the vector widths, the largest limb included.
+TEST(DigitKernelsMultiply, OneLimbFactor) {
+  std::mt19937_64 rng(Seed() + 6);
+  const Shape shapes[] = {Shape::kRandom, Shape::kNines, Shape::kZeroBottom, Shape::kHalves, Shape::kOnes};
+  for (Shape p : shapes) {
+    for (std::size_t n : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 17u, 129u, 300u}) {
+      const Limbs a = Make(p, n, rng);
+      for (Limb m : {Limb{1}, Limb{2}, Limb{99}, Limb{99999999}, static_cast<Limb>(rng() % 100000000)}) {
+        EXPECT_TRUE(CheckProduct(a, Limbs{m}));
+        EXPECT_TRUE(CheckProduct(Limbs{m}, a));
+        EXPECT_TRUE(CheckProduct(a, Limbs{m, 0, 0}));
+      }
+    }
+  }
+}
+
 TEST(DigitKernelsMultiply, RandomShapesAgainstGmp) {
   std::mt19937_64 rng(Seed() + 5);
   for (int round = 0; round < Iterations(); ++round) {
