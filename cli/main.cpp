@@ -212,6 +212,15 @@ struct COptions {
   std::vector<std::string> expressions;
 };
 
+// The calculation with no window: the expression is put straight into m_strInput, which the
+// input box would otherwise hand over by a copy of its own; results still go to the box.
+class CCommandLineCalculation : public CCalculation {
+public:
+  void TransferData(BOOL saveAndValidate) override {
+    if (!saveAndValidate) CCalculation::TransferData(FALSE);
+  }
+};
+
 // Runs one calculation and appends its line to the output; returns true if it gave a result.
 bool Calculate(CCalculation& dlg, const COptions& options, std::string_view expression, int number,
                COutput& output) {
@@ -227,7 +236,7 @@ bool Calculate(CCalculation& dlg, const COptions& options, std::string_view expr
     return IDOK;
   });
   dlg.m_strHistory.Empty();
-  dlg.m_ctlInput.SetWindowText(CString::FromUtf8(expression));
+  dlg.m_strInput = CString::FromUtf8(expression);
   dlg.OnCalculate();
   SetMessageBoxPresenter(previous);
 
@@ -311,7 +320,7 @@ int main(int argc, char** argv) {
     return BadOption("the rounding (" + std::to_string(options.rounding) +
                      ") must be below the visible digits (" + std::to_string(options.visibleDigits) + ")");
 
-  auto dlg = std::make_unique<CCalculation>();
+  auto dlg = std::make_unique<CCommandLineCalculation>();
   dlg->m_nRounding = options.rounding;
   // A digit count above the length of any result leaves the full form whole.
   dlg->m_nVisibleDigits = options.allDigits ? std::numeric_limits<UINT>::max() - 1 : options.visibleDigits;
