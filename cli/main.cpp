@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -272,6 +273,11 @@ bool Calculate(CCalculation& dlg, const COptions& options, std::string_view expr
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A batch of calculations allocates and frees the same large buffers again and again: the
+  // freed memory stays with the process for the next calculation instead of going back to the
+  // system and coming back as fresh pages, each with a page fault.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   COptions options;
   bool optionsDone = false;
   for (int i = 1; i < argc; ++i) {
