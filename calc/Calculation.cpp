@@ -91,6 +91,9 @@ CString CCalculation::EvaluateChecked(const std::string& text) {
   std::vector<std::string> log;
   CEvaluation evaluation(text, EffectiveRounding(), LARGEVALUE_LIMIT);
   evaluation.m_onOperation = [this] { MoveProgress(); };
+  // Over 100 operations the step is 0: after the first operation's call the bar stands still,
+  // and the later calls would change nothing.
+  if (m_nProgressStep == 0) evaluation.m_nNotifications = 1;
   if (m_pOperateLog) evaluation.m_pLog = &log;
   std::string result;
   CFailure failure = CFailure::kNone;

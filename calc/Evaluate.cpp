@@ -67,6 +67,13 @@ void CEvaluation::Release(CRef ref) {
   if (ref.kind == CKind::kValue && ref.ref != kOne) m_free.push_back(ref.ref);
 }
 
+void CEvaluation::Succeeded() {
+  ++m_nOperations;
+  if (m_nNotifications == 0 || !m_onOperation) return;
+  --m_nNotifications;
+  m_onOperation();
+}
+
 void CEvaluation::Log(bool negative, const COperand& a, char op, const COperand& b) {
   std::string text = negative ? "-" : "";
   auto append = [&](const COperand& x) {
@@ -155,12 +162,11 @@ bool CEvaluation::Operate(bool negative, CRef a, char op, CRef b, CRef& out) {
   const COperand y = Resolve(b, m_scratchB);
   if (m_pLog) Log(negative, x, op, y);
   if (!Compute(negative, x, op, y, m_result)) return false;
-  ++m_nOperations;
   Release(a);
   Release(b);
   // The pool takes the result; m_result keeps a released value's digits for the next one.
   out = {CKind::kValue, Store(m_result)};
-  if (m_onOperation) m_onOperation();
+  Succeeded();
   return true;
 }
 
@@ -178,8 +184,7 @@ CFailure CEvaluation::RunOperation(bool negative, const std::string& a, char op,
   if (!Compute(negative, x, op, y, value)) return m_failure;
   m_nIntDigits = Decimal::IntegerDigits(value);
   m_nFracDigits = value.m_nScale;
-  ++m_nOperations;
-  if (m_onOperation) m_onOperation();
+  Succeeded();
   result.clear();
   Decimal::AppendText(value, result);
   return CFailure::kNone;
@@ -191,8 +196,14 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
   m_nWork += n;
   bool lead = m_program.groups[group].negative;
   // The sign of a negative value that is neither a base nor an exponent goes to its term.
+  bool powers = false, products = false;  // the group has operators of these levels
   for (std::size_t j = 0, term = 0; j < n; ++j) {
-    if (j > 0 && IsSum(s[j].op)) term = j;
+    if (j > 0) {
+      const CLevel level = LevelOf(s[j].op);
+      if (level == CLevel::kSum) term = j;
+      powers |= level == CLevel::kPower;
+      products |= level == CLevel::kProduct;
+    }
     if ((s[j].flags & Parse::kNegative) == 0) continue;
     if (term == 0) {
       lead = !lead;
@@ -223,7 +234,7 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
 
   // Powers, from the right: slot j - 1 is the base, slot j the exponent.
   std::vector<std::uint32_t> termStarts;
-  for (std::size_t j = n; j-- > 1;) {
+  for (std::size_t j = powers ? n : 0; j-- > 1;) {
     if (LevelOf(s[j].op) != CLevel::kPower) continue;
     const std::size_t base = j - 1;
     // The group's sign goes into a power of its first operand.
@@ -275,7 +286,7 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
   // Products and quotients, from the left; only the first operand of the group has the sign.
   std::size_t current = 0;
   bool first = true;
-  for (std::size_t j = 1; j < n; ++j) {
+  for (std::size_t j = 1; products && j < n; ++j) {
     if ((s[j].flags & Parse::kGone) != 0) continue;
     const char op = s[j].op;
     if (LevelOf(op) != CLevel::kProduct) {
@@ -333,6 +344,52 @@ constexpr unsigned kShortDigits = 36;
 
 }  // namespace
 
+namespace {
+
+constexpr std::uint64_t kPow10Small[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// v followed by `count` digit characters (at most 18 in all) of p[0..end).
+inline std::uint64_t AppendDigits(std::uint64_t v, const char* p, std::size_t count, const char* end) {
+  for (; count >= 8; count -= 8, p += 8) v = v * DigitKernels::kLimbBase + TextScan::EightDigits(p);
+  if (count == 0) return v;
+  if (end - p >= 8) return v * kPow10Small[count] + TextScan::FewDigits(p, count);
+  for (; count > 0; --count, ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
+  return v;
+}
+
+// x mod 10 in 64-bit steps (2^64 = 6 mod 10).
+unsigned Mod10(CWideDigits x) {
+  const auto high = static_cast<std::uint64_t>(x >> 64), low = static_cast<std::uint64_t>(x);
+  return static_cast<unsigned>((low % 10 + 6 * (high % 10)) % 10);
+}
+
+}  // namespace
+
+bool CEvaluation::ToShortPlain(const char* p, const char* end, CRef ref, CShort& out) const {
+  // The usual number: at most 18 digits and one comma, then an operator, ")" or the end.
+  const std::size_t whole = TextScan::DigitRun(p, static_cast<std::size_t>(end - p));
+  const char* q = p + whole;
+  std::size_t fraction = 0;
+  if (q != end && *q == ',') {
+    fraction = TextScan::DigitRun(q + 1, static_cast<std::size_t>(end - q - 1));
+    q += 1 + fraction;
+  }
+  if (q != end && !Operators::IsOperator(*q) && *q != ')') return false;
+  const std::size_t digits = whole + fraction;
+  if (digits == 0 || digits > 18 || fraction > m_nRounding) return false;
+  std::uint64_t magnitude = AppendDigits(0, p, whole, end);
+  if (fraction > 0) magnitude = AppendDigits(magnitude, p + whole + 1, fraction, end);
+  // The canonical form: no zero fraction digit at the end.
+  while (fraction > 0 && magnitude % 10 == 0) {
+    magnitude /= 10;
+    --fraction;
+  }
+  out.magnitude = magnitude;
+  out.scale = static_cast<unsigned>(fraction);
+  out.ref = ref;
+  return true;
+}
+
 bool CEvaluation::ToShort(CRef ref, CShort& out) {
   if (ref.kind == CKind::kValue) {
     const CDecimal& v = m_values[ref.ref];
@@ -381,57 +438,14 @@ bool CEvaluation::ToShort(CRef ref, CShort& out) {
   return true;
 }
 
-namespace {
-
-constexpr std::uint64_t kPow10Small[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-// v followed by `count` digit characters (at most 18 in all) of p[0..end).
-inline std::uint64_t AppendDigits(std::uint64_t v, const char* p, std::size_t count, const char* end) {
-  for (; count >= 8; count -= 8, p += 8) v = v * DigitKernels::kLimbBase + TextScan::EightDigits(p);
-  if (count == 0) return v;
-  if (end - p >= 8) return v * kPow10Small[count] + TextScan::FewDigits(p, count);
-  for (; count > 0; --count, ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
-  return v;
-}
-
-// x mod 10 in 64-bit steps (2^64 = 6 mod 10).
-unsigned Mod10(CWideDigits x) {
-  const auto high = static_cast<std::uint64_t>(x >> 64), low = static_cast<std::uint64_t>(x);
-  return static_cast<unsigned>((low % 10 + 6 * (high % 10)) % 10);
-}
-
-}  // namespace
-
-bool CEvaluation::ToShortPlain(const char* p, const char* end, CRef ref, CShort& out) const {
-  // The usual number: at most 18 digits and one comma, then an operator, ")" or the end.
-  const std::size_t whole = TextScan::DigitRun(p, static_cast<std::size_t>(end - p));
-  const char* q = p + whole;
-  std::size_t fraction = 0;
-  if (q != end && *q == ',') {
-    fraction = TextScan::DigitRun(q + 1, static_cast<std::size_t>(end - q - 1));
-    q += 1 + fraction;
-  }
-  if (q != end && !Operators::IsOperator(*q) && *q != ')') return false;
-  const std::size_t digits = whole + fraction;
-  if (digits == 0 || digits > 18 || fraction > m_nRounding) return false;
-  std::uint64_t magnitude = AppendDigits(0, p, whole, end);
-  if (fraction > 0) magnitude = AppendDigits(magnitude, p + whole + 1, fraction, end);
-  // The canonical form: no zero fraction digit at the end.
-  while (fraction > 0 && magnitude % 10 == 0) {
-    magnitude /= 10;
-    --fraction;
-  }
-  out.magnitude = magnitude;
-  out.scale = static_cast<unsigned>(fraction);
-  out.ref = ref;
-  return true;
-}
-
 bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& next) {
   const unsigned scale = std::max(running.scale, next.scale);
   // Both on the common scale below 10^37, so that their sum stays below 2^128.
   const unsigned shiftA = scale - running.scale, shiftB = scale - next.scale;
-  if (running.magnitude >= kPow10.p[37 - shiftA] || next.magnitude >= kPow10.p[37 - shiftB]) return false;
+  // Both are below 10^36 already: only a shifted one needs the test.
+  if ((shiftA != 0 && running.magnitude >= kPow10.p[37 - shiftA]) ||
+      (shiftB != 0 && next.magnitude >= kPow10.p[37 - shiftB]))
+    return false;
   const CWide a = shiftA == 0 ? running.magnitude : running.magnitude * kPow10.p[shiftA];
   const CWide b = shiftB == 0 ? next.magnitude : next.magnitude * kPow10.p[shiftB];
   // The signed operation's table: -a + b = b - a, -a - b = -(a + b) (negative even when zero).
@@ -448,7 +462,8 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
   }
   unsigned resultScale = scale;
   while (resultScale > 0 && Mod10(magnitude) == 0) {
-    magnitude /= 10;
+    // In 64 bits where it fits: the 128-bit division is a library call.
+    magnitude = (magnitude >> 64) == 0 ? static_cast<std::uint64_t>(magnitude) / 10 : magnitude / 10;
     --resultScale;
   }
   if (magnitude >= kPow10.p[kShortDigits]) return false;
@@ -469,8 +484,7 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
   running.magnitude = magnitude;
   running.scale = resultScale;
   sign = negative;
-  ++m_nOperations;
-  if (m_onOperation) m_onOperation();
+  Succeeded();
   return true;
 }
 

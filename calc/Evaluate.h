@@ -40,8 +40,10 @@ public:
   // operand text and the capacity of products, quotients and powers in integer digits.
   CEvaluation(const std::string& text, std::uint64_t rounding, std::uint64_t limit);
 
-  // Called after every operation that succeeded (the progress bar).
+  // Called after every operation that succeeded (the progress bar), for the first
+  // m_nNotifications of them.
   std::function<void()> m_onOperation;
+  std::uint64_t m_nNotifications = UINT64_MAX;
   // When set, every operation is appended as the text "[-]A op B" (tests pin the order).
   std::vector<std::string>* m_pLog = nullptr;
 
@@ -96,6 +98,8 @@ private:
   bool IsZeroText(CRef ref);
   std::uint32_t Store(CDecimal& value);
   void Release(CRef ref);
+  // Counts a succeeded operation and tells m_onOperation.
+  void Succeeded();
   bool Operate(bool negative, CRef a, char op, CRef b, CRef& out);
   bool Compute(bool negative, const COperand& a, char op, const COperand& b, CDecimal& out);
   void Log(bool negative, const COperand& a, char op, const COperand& b);
