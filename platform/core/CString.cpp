@@ -45,6 +45,15 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// Appends the run of plain ASCII at text[i] to out as it stands (the whole of an expression as
+// a rule) and moves i past it; false when that was the end of the text.
+bool CopyAsciiRun(std::string_view text, size_t& i, std::string& out) {
+  const size_t ascii = TextScan::AsciiRun(text.data() + i, text.size() - i);
+  out.append(text.data() + i, ascii);
+  i += ascii;
+  return i < text.size();
+}
+
 bool IsWhite(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
 }
@@ -55,18 +64,11 @@ CString CString::FromUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   size_t i = 0;
-  while (i < utf8.size()) {
-    // Plain ASCII, the whole of an expression as a rule, is copied as it stands.
-    const size_t ascii = TextScan::AsciiRun(utf8.data() + i, utf8.size() - i);
-    out.append(utf8.data() + i, ascii);
-    i += ascii;
-    if (i == utf8.size()) break;
+  while (CopyAsciiRun(utf8, i, out)) {
     const unsigned char lead = static_cast<unsigned char>(utf8[i]);
     int extra = 0;
     char32_t cp = 0;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
+    if ((lead & 0xE0) == 0xC0) {  // not ASCII: the run above took every ASCII byte
       extra = 1;
       cp = lead & 0x1F;
     } else if ((lead & 0xF0) == 0xE0) {
@@ -117,11 +119,7 @@ std::string CString::ToUtf8() const {
   std::string out;
   out.reserve(m_str.size());
   size_t i = 0;
-  while (i < m_str.size()) {
-    const size_t ascii = TextScan::AsciiRun(m_str.data() + i, m_str.size() - i);
-    out.append(m_str.data() + i, ascii);
-    i += ascii;
-    if (i == m_str.size()) break;
+  while (CopyAsciiRun(m_str, i, out)) {
     const char16_t cp = kHigh[static_cast<unsigned char>(m_str[i]) - 0x80];
     AppendUtf8(out, cp ? cp : U'?');
     ++i;
