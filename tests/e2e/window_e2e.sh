@@ -115,12 +115,19 @@ if [ "${1:-}" = "--inside" ]; then
     eval "$(xdotool getwindowgeometry --shell "$win")"
     xdotool windowsize --sync "$win" $((WIDTH + 240)) $((HEIGHT + 160)) 2>/dev/null ||
       xdotool windowsize "$win" $((WIDTH + 240)) $((HEIGHT + 160))
-    sleep 0.5
-    read -r grownWidth grownHeight < <(white_area "$win")
     [ "$boxWidth" -gt 100 ] && [ "$boxHeight" -gt 50 ] || fail "no input box found ($boxWidth x $boxHeight)"
-    [ $((grownWidth - boxWidth)) -ge 230 ] && [ $((grownWidth - boxWidth)) -le 250 ] &&
-      [ $((grownHeight - boxHeight)) -ge 150 ] && [ $((grownHeight - boxHeight)) -le 170 ] ||
-      fail "the input box went from $boxWidth x $boxHeight to $grownWidth x $grownHeight"
+    grown_as_expected() {
+      [ $((grownWidth - boxWidth)) -ge 230 ] && [ $((grownWidth - boxWidth)) -le 250 ] &&
+        [ $((grownHeight - boxHeight)) -ge 150 ] && [ $((grownHeight - boxHeight)) -le 170 ]
+    }
+    # A loaded machine may lay the window out and paint it some time after the resize: up to
+    # 10 s for the capture to show the grown box.
+    for _ in $(seq 50); do
+      sleep 0.2
+      read -r grownWidth grownHeight < <(white_area "$win")
+      grown_as_expected && break
+    done
+    grown_as_expected || fail "the input box went from $boxWidth x $boxHeight to $grownWidth x $grownHeight"
     echo "input box ${boxWidth}x${boxHeight} -> ${grownWidth}x${grownHeight} after +240x+160"
   fi
 
