@@ -143,6 +143,18 @@ void CarryColumns(const std::uint64_t* acc, std::size_t n, Limb* out) {
   assert(carry == 0);
 }
 
+// out = a * m in n limbs (out may be a itself); returns the carry after out[n - 1], one limb when
+// m < 10^8 (MultiplySmall's contract).
+Limb MultiplyByLimb(const Limb* a, std::size_t n, std::uint32_t m, Limb* out) {
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t v = static_cast<std::uint64_t>(a[i]) * m + carry;
+    carry = v / kBase;
+    out[i] = static_cast<Limb>(v - carry * kBase);
+  }
+  return static_cast<Limb>(carry);
+}
+
 // Column sums of a * b into acc (na + nb entries, cleared here), then carried into out.
 // Every column holds at most min(na, nb) products below 10^16, so a column fits 64 bits as
 // long as min(na, nb) < 1800.
@@ -466,13 +478,7 @@ void Multiply(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb
   }
   if (ny == 1) {
     // One limb (a running product's next short factor): a single pass with its carry.
-    std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < nx; ++i) {
-      const std::uint64_t v = static_cast<std::uint64_t>(x[i]) * y[0] + carry;
-      carry = v / kBase;
-      out[i] = static_cast<Limb>(v - carry * kBase);
-    }
-    out[nx] = static_cast<Limb>(carry);
+    out[nx] = MultiplyByLimb(x, nx, y[0], out);
     return;
   }
   if (ny <= kKaratsubaThreshold) {
@@ -507,13 +513,7 @@ void Square(const Limb* a, std::size_t na, Limb* out) {
 Limb MultiplySmall(Limb* a, std::size_t n, std::uint32_t m) {
   assert(n == 0 || a != nullptr);
   assert(LimbsInRange(a, n));
-  std::uint64_t carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t v = static_cast<std::uint64_t>(a[i]) * m + carry;
-    carry = v / kBase;
-    a[i] = static_cast<Limb>(v - carry * kBase);
-  }
-  return static_cast<Limb>(carry);
+  return MultiplyByLimb(a, n, m, a);
 }
 
 std::size_t QuotientLimbs(std::size_t e, std::size_t) { return (e + 7) / kLimbDigits + 2; }

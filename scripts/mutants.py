@@ -285,6 +285,14 @@ def baseline(clone, targets, logs):
     return failures
 
 
+def run_threads(threads):
+    """Starts the threads and waits for all of them."""
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--jobs", type=int, default=1, help="scratch clones working in parallel (default 1)")
@@ -371,11 +379,7 @@ def execute(args, mutants, to_run, commit, gui, work, logs, clones, outcomes):
         except (RuntimeError, subprocess.CalledProcessError) as e:
             errors.append(str(e))
 
-    threads = [threading.Thread(target=prepare, args=(i,)) for i in range(jobs)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    run_threads([threading.Thread(target=prepare, args=(i,)) for i in range(jobs)])
     if errors:
         for e in errors:
             print(f"mutants: {e}", file=sys.stderr)
@@ -391,16 +395,13 @@ def execute(args, mutants, to_run, commit, gui, work, logs, clones, outcomes):
         return 2 if problems else 0
 
     if not args.no_baseline:
-        targets = sorted({t for m in to_run for t in m.tests if not check_mutant(clones[0], m)})
+        refused = {m.id for m, _ in problems}
+        targets = sorted({t for m in to_run if m.id not in refused for t in m.tests})
         print(f"mutants: baseline: building and running {len(targets)} unmutated program(s)", flush=True)
         share = [targets[i::len(clones)] for i in range(len(clones))]
         failures = []
-        threads = [threading.Thread(target=lambda c=c, s=s: failures.extend(baseline(c, s, logs)))
-                   for c, s in zip(clones, share)]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
+        run_threads([threading.Thread(target=lambda c=c, s=s: failures.extend(baseline(c, s, logs)))
+                     for c, s in zip(clones, share)])
         if failures:
             for f in failures:
                 print(f"mutants: baseline: {f}", file=sys.stderr)
@@ -422,11 +423,7 @@ def execute(args, mutants, to_run, commit, gui, work, logs, clones, outcomes):
                 outcomes.append(o)
                 print(f"  {o.status:<12} {m.id}  ({o.seconds:.0f} s) {o.detail}", flush=True)
 
-    threads = [threading.Thread(target=worker, args=(c,)) for c in clones]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    run_threads([threading.Thread(target=worker, args=(c,)) for c in clones])
     for m in mutants:
         if m.equivalent and not args.run_equivalent:
             outcomes.append(Outcome(m, "equivalent", m.equivalent))

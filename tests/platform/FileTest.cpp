@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +19,7 @@
 #include "platform/core/File.h"
 #include "platform/core/MessageBox.h"
 #include "tests/platform/TempDir.h"
+#include "tests/platform/SpecialFiles.h"
 
 namespace {
 
@@ -211,15 +210,6 @@ std::string Describe(const char* path) {
   if (S_ISLNK(st.st_mode)) text += " -> " + std::filesystem::read_symlink(path).string();
   if (::stat(path, &st) == 0) text += " (" + std::to_string(st.st_mode & S_IFMT) + ", " + std::to_string(st.st_size) + ")";
   return text;
-}
-
-void MakeSocket(const char* path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address {};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
-  ::close(fd);
 }
 
 class FileKinds : public FileTest, public ::testing::WithParamInterface<KindCase> {};

@@ -10,9 +10,7 @@
 // this program once more as nobody); the full disk is a 64 KB tmpfs where the machine allows
 // mounting one (root only), and a file-size limit (which makes writes fail the same way)
 // everywhere.
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +23,7 @@
 
 #include "platform/core/CString.h"
 #include "res/resource.h"
+#include "tests/platform/SpecialFiles.h"
 #include "tests/reliability/ReliabilityFixture.h"
 
 namespace Reliability {
@@ -292,15 +291,6 @@ std::string Describe(const char* path) {
     text += ", leads to mode " + std::to_string(st.st_mode) + " device " + std::to_string(st.st_rdev) + " size " +
             std::to_string(st.st_size);
   return text;
-}
-
-void MakeSocket(const char* path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address {};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
-  ::close(fd);
 }
 
 // config.ini or history.txt that is not a regular file: a link to /dev/null (keep nothing), to
