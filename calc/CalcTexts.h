@@ -1,8 +1,5 @@
 #pragma once
-// User-facing texts of the calculation, in UTF-8; shown through CString::FromUtf8. The capacity
-// message is the number type's own (NumberTexts::kOverflow).
-
-#include "number/NumberTexts.h"
+// User-facing texts of the calculation, in UTF-8; shown through CString::FromUtf8.
 
 namespace CalcTexts {
 inline constexpr const char* kInvalidChar = "Ошибка синтаксис! Вы ввели неверный символ !";
@@ -24,5 +21,7 @@ inline constexpr const char* kOperatorAtEnd =
     "Ошибка синтаксиса! На коце строки не должно быть знака операции.";
 inline constexpr const char* kTwoCommas = "Ошибка синтаксиса! В одном числе не может быть 2 запятых.";
 inline constexpr const char* kDivisionByZero = "Ошибка! Деление на ноль !!!";
+// A number beyond the capacity.
+inline constexpr const char* kOverflow = "Ошибка! Переполнение памяти!";
 inline constexpr const char* kOutOfMemory = "Ошибка! Не хватает памяти для вычисления.";
 }  // namespace CalcTexts

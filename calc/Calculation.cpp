@@ -10,7 +10,7 @@
 #include "calc/CalcTexts.h"
 #include "calc/Evaluate.h"
 #include "calc/Operators.h"
-#include "number/Decimal.h"
+#include "number/Capacity.h"
 #include "number/LargeValue.h"
 #include "platform/core/MessageBox.h"
 
@@ -26,7 +26,7 @@ void CCalculation::TransferData(BOOL saveAndValidate) {
   }
 }
 
-UINT CCalculation::EffectiveRounding() const { return std::min<UINT>(m_nRounding, LARGEVALUE_CAPACITY); }
+UINT CCalculation::EffectiveRounding() const { return std::min<UINT>(m_nRounding, Capacity::kDigits); }
 
 void CCalculation::Fail(const char* message) {
   if (!m_bCalcFailed) AfxMessageBox(CString::FromUtf8(message));
@@ -36,7 +36,7 @@ void CCalculation::Fail(const char* message) {
 namespace {
 
 const char* MessageOf(CFailure failure) {
-  return failure == CFailure::kDivisionByZero ? CalcTexts::kDivisionByZero : NumberTexts::kOverflow;
+  return failure == CFailure::kDivisionByZero ? CalcTexts::kDivisionByZero : CalcTexts::kOverflow;
 }
 
 }  // namespace
@@ -70,15 +70,15 @@ CString CCalculation::CanonicalNumber(const CString& text) {
       comma = true;
     }
   }
-  if (length > LARGEVALUE_LIMIT) {
-    Fail(NumberTexts::kOverflow);
+  if (length > Capacity::kOperandLimit) {
+    Fail(CalcTexts::kOverflow);
     return CString("0");
   }
-  CDecimal value;
-  Decimal::FromDigits(digits.data(), digits.size(), fraction, value);
-  value.m_bNegative = minus % 2 == 1 && !Decimal::IsZero(value);
+  LargeValue value;
+  LargeValue::FromDigits(digits.data(), digits.size(), fraction, value);
+  value.m_bNegative = minus % 2 == 1 && !LargeValue::IsZero(value);
   std::string result;
-  Decimal::AppendText(value, result);
+  LargeValue::AppendText(value, result);
   return CString(std::move(result));
 }
 
@@ -89,7 +89,7 @@ CString CCalculation::Evaluate(CString text) {
 
 CString CCalculation::EvaluateChecked(const std::string& text) {
   std::vector<std::string> log;
-  CEvaluation evaluation(text, EffectiveRounding(), LARGEVALUE_LIMIT);
+  CEvaluation evaluation(text, EffectiveRounding(), Capacity::kOperandLimit);
   evaluation.m_onOperation = [this] { MoveProgress(); };
   // Over 100 operations the step is 0: after the first operation's call the bar stands still,
   // and the later calls would change nothing.
@@ -137,7 +137,7 @@ CString CCalculation::Operate(CString text) {
   const std::string a = t.substr(i, op - i);
   const std::string b = op < t.size() ? t.substr(op + 1) : std::string();
   const std::string empty;
-  CEvaluation evaluation(empty, EffectiveRounding(), LARGEVALUE_LIMIT);
+  CEvaluation evaluation(empty, EffectiveRounding(), Capacity::kOperandLimit);
   evaluation.m_onOperation = [this] { MoveProgress(); };
   std::string result;
   const CFailure failure = evaluation.RunOperation(negative, a, op < t.size() ? t[op] : '+', b, result);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "calc/Operators.h"
-#include "platform/core/TextScan.h"
+#include "number/TextScan.h"
 
 using Operators::CLevel;
 using Operators::LevelOf;
@@ -24,34 +24,34 @@ constexpr bool IsSum(char op) { return op != 0 && LevelOf(op) == CLevel::kSum; }
 
 CEvaluation::CEvaluation(const std::string& text, std::uint64_t rounding, std::uint64_t limit)
     : m_text(text), m_nRounding(rounding), m_nLimit(limit) {
-  CDecimal one;
-  Decimal::SetOne(one);
+  LargeValue one;
+  LargeValue::SetOne(one);
   m_values.push_back(std::move(one));
 }
 
-CEvaluation::COperand CEvaluation::Resolve(CRef ref, CDecimal& scratch) {
+CEvaluation::COperand CEvaluation::Resolve(CRef ref, LargeValue& scratch) {
   if (ref.kind == CKind::kValue) {
-    const CDecimal& v = m_values[ref.ref];
+    const LargeValue& v = m_values[ref.ref];
     // The exact length of a value's text is needed only near the limit.
     const std::uint64_t bound = v.m_limbs.size() * DigitKernels::kLimbDigits + v.m_nScale + 1;
-    return {&v, bound <= m_nLimit ? bound : Decimal::TextLength(v), false, 0, 0};
+    return {&v, bound <= m_nLimit ? bound : LargeValue::TextLength(v), false, 0, 0};
   }
   const std::size_t first = ref.ref;
   const std::size_t end = Parse::NumberEnd(m_text, first);
-  Decimal::CNumberText t;
-  Decimal::FromNumberText(m_text.data() + first, end - first, scratch, t);
+  LargeValue::CNumberText t;
+  LargeValue::FromNumberText(m_text.data() + first, end - first, scratch, t);
   const std::uint64_t length = t.digits + (t.comma ? 1 : 0);
   return {&scratch, length, length == 0, first, end};
 }
 
 bool CEvaluation::IsZeroText(CRef ref) {
-  if (ref.kind == CKind::kValue) return Decimal::IsZero(m_values[ref.ref]);
+  if (ref.kind == CKind::kValue) return LargeValue::IsZero(m_values[ref.ref]);
   // The number is the single character "0".
   const std::size_t next = ref.ref + 1;
   return m_text[ref.ref] == '0' && (next == m_text.size() || Operators::IsOperator(m_text[next]) || m_text[next] == ')');
 }
 
-std::uint32_t CEvaluation::Store(CDecimal& value) {
+std::uint32_t CEvaluation::Store(LargeValue& value) {
   if (!m_free.empty()) {
     const std::uint32_t index = m_free.back();
     m_free.pop_back();
@@ -59,7 +59,7 @@ std::uint32_t CEvaluation::Store(CDecimal& value) {
     return index;
   }
   m_values.push_back(std::move(value));
-  value = CDecimal();
+  value = LargeValue();
   return static_cast<std::uint32_t>(m_values.size() - 1);
 }
 
@@ -80,7 +80,7 @@ void CEvaluation::Log(bool negative, const COperand& a, char op, const COperand&
     if (x.end > x.first) {
       text.append(m_text, x.first, x.end - x.first);
     } else {
-      Decimal::AppendText(*x.value, text);
+      LargeValue::AppendText(*x.value, text);
     }
   };
   append(a);
@@ -89,7 +89,7 @@ void CEvaluation::Log(bool negative, const COperand& a, char op, const COperand&
   m_pLog->push_back(std::move(text));
 }
 
-bool CEvaluation::Compute(bool negative, const COperand& a, char op, const COperand& b, CDecimal& out) {
+bool CEvaluation::Compute(bool negative, const COperand& a, char op, const COperand& b, LargeValue& out) {
   // An operand text longer than the limit is refused before anything is computed.
   if (a.textLength > m_nLimit || b.textLength > m_nLimit) {
     m_failure = CFailure::kOverflow;
@@ -97,32 +97,32 @@ bool CEvaluation::Compute(bool negative, const COperand& a, char op, const COper
   }
   // |a| against |b| as the digit registers compare them: an empty text is below every other.
   auto compare = [](const COperand& x, const COperand& y) {
-    const int c = Decimal::CompareMagnitudes(*x.value, *y.value);
+    const int c = LargeValue::CompareMagnitudes(*x.value, *y.value);
     if (c != 0 || x.empty == y.empty) return c;
     return x.empty ? -1 : 1;
   };
   // The integer digits a product counts ("0" one, an empty text none).
-  auto integerDigits = [](const COperand& x) { return x.empty ? 0 : Decimal::IntegerDigits(*x.value); };
+  auto integerDigits = [](const COperand& x) { return x.empty ? 0 : LargeValue::IntegerDigits(*x.value); };
   bool resultNegative = negative;
   switch (op) {
     case '+':
       if (!negative) {
-        Decimal::Add(*a.value, *b.value, out);
+        LargeValue::Add(*a.value, *b.value, out);
       } else if (compare(b, a) < 0) {  // -a + b = -(a - b)
-        Decimal::Subtract(*a.value, *b.value, out);
+        LargeValue::Subtract(*a.value, *b.value, out);
       } else {
-        Decimal::Subtract(*b.value, *a.value, out);
+        LargeValue::Subtract(*b.value, *a.value, out);
         resultNegative = false;
       }
       break;
     case '-':
       if (negative) {  // -a - b = -(a + b), negative even when zero
-        Decimal::Add(*a.value, *b.value, out);
+        LargeValue::Add(*a.value, *b.value, out);
       } else if (compare(a, b) < 0) {
-        Decimal::Subtract(*b.value, *a.value, out);
+        LargeValue::Subtract(*b.value, *a.value, out);
         resultNegative = true;
       } else {
-        Decimal::Subtract(*a.value, *b.value, out);
+        LargeValue::Subtract(*a.value, *b.value, out);
       }
       break;
     case '*':
@@ -131,28 +131,28 @@ bool CEvaluation::Compute(bool negative, const COperand& a, char op, const COper
         m_failure = CFailure::kOverflow;
         return false;
       }
-      Decimal::Multiply(*a.value, *b.value, out);
+      LargeValue::Multiply(*a.value, *b.value, out);
       break;
     case '/':
-      if (Decimal::IsZero(*b.value)) {
+      if (LargeValue::IsZero(*b.value)) {
         m_failure = CFailure::kDivisionByZero;
         return false;
       }
-      Decimal::Quotient(*a.value, *b.value, m_nRounding, out);
-      if (Decimal::IntegerDigits(out) > m_nLimit) {
+      LargeValue::Quotient(*a.value, *b.value, m_nRounding, out);
+      if (LargeValue::IntegerDigits(out) > m_nLimit) {
         m_failure = CFailure::kOverflow;
         return false;
       }
       break;
     default:
       assert(op == '^');
-      if (!Decimal::Power(*a.value, *b.value, m_nRounding, m_nLimit, out)) {
+      if (!LargeValue::Power(*a.value, *b.value, m_nRounding, m_nLimit, out)) {
         m_failure = CFailure::kOverflow;
         return false;
       }
       break;
   }
-  Decimal::Round(out, m_nRounding);
+  LargeValue::Round(out, m_nRounding);
   out.m_bNegative = resultNegative;
   return true;
 }
@@ -172,21 +172,21 @@ bool CEvaluation::Operate(bool negative, CRef a, char op, CRef b, CRef& out) {
 
 CFailure CEvaluation::RunOperation(bool negative, const std::string& a, char op, const std::string& b,
                                    std::string& result) {
-  auto operand = [](const std::string& text, CDecimal& value) {
-    Decimal::CNumberText t;
-    Decimal::FromNumberText(text.data(), text.size(), value, t);
+  auto operand = [](const std::string& text, LargeValue& value) {
+    LargeValue::CNumberText t;
+    LargeValue::FromNumberText(text.data(), text.size(), value, t);
     const std::uint64_t length = t.digits + (t.comma ? 1 : 0);
     return COperand{&value, length, length == 0, 0, 0};
   };
   const COperand x = operand(a, m_scratchA);
   const COperand y = operand(b, m_scratchB);
-  CDecimal value;
+  LargeValue value;
   if (!Compute(negative, x, op, y, value)) return m_failure;
-  m_nIntDigits = Decimal::IntegerDigits(value);
+  m_nIntDigits = LargeValue::IntegerDigits(value);
   m_nFracDigits = value.m_nScale;
   Succeeded();
   result.clear();
-  Decimal::AppendText(value, result);
+  LargeValue::AppendText(value, result);
   return CFailure::kNone;
 }
 
@@ -226,7 +226,7 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
   };
   // Takes the sign off a computed value; returns whether it was negative.
   auto takeSign = [this](CRef v) {
-    CDecimal& d = m_values[v.ref];
+    LargeValue& d = m_values[v.ref];
     const bool negative = d.m_bNegative;
     d.m_bNegative = false;
     return negative;
@@ -243,7 +243,7 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
     if ((s[base].flags & Parse::kMarked) != 0) {
       // A negative base: the power's sign follows the parity of the exponent.
       const COperand exponent = Resolve(refOf(j), m_scratchB);
-      negative = negative != Decimal::IsIntegerPartOdd(*exponent.value);
+      negative = negative != LargeValue::IsIntegerPartOdd(*exponent.value);
     }
     if (withSign) sign = false;
     CRef value;
@@ -256,7 +256,7 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
       sign = true;
       continue;
     }
-    if (Decimal::IsZero(m_values[value.ref])) continue;  // a zero carries no sign into the expression
+    if (LargeValue::IsZero(m_values[value.ref])) continue;  // a zero carries no sign into the expression
     char& before = s[base].op;
     if (IsSum(before)) {
       before = before == '+' ? '-' : '+';
@@ -392,7 +392,7 @@ bool CEvaluation::ToShortPlain(const char* p, const char* end, CRef ref, CShort&
 
 bool CEvaluation::ToShort(CRef ref, CShort& out) {
   if (ref.kind == CKind::kValue) {
-    const CDecimal& v = m_values[ref.ref];
+    const LargeValue& v = m_values[ref.ref];
     if (v.m_limbs.size() > 4 || v.m_nScale > m_nRounding || v.m_nScale > kShortDigits) return false;
     out.magnitude = 0;
     for (std::size_t i = v.m_limbs.size(); i-- > 0;) out.magnitude = out.magnitude * DigitKernels::kLimbBase + v.m_limbs[i];
@@ -469,7 +469,7 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
   if (magnitude >= kPow10.p[kShortDigits]) return false;
   if (m_pLog) {
     // The operation's text, as the general path writes it.
-    CDecimal x = ShortValue(running), y = ShortValue(next);
+    LargeValue x = ShortValue(running), y = ShortValue(next);
     COperand left{&x, 0, false, 0, 0}, right{&y, 0, false, 0, 0};
     for (auto [operand, ref] : {std::pair{&left, running.ref}, std::pair{&right, next.ref}}) {
       if (ref.kind != CKind::kNumber) continue;
@@ -488,8 +488,8 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
   return true;
 }
 
-CDecimal CEvaluation::ShortValue(const CShort& v) {
-  CDecimal d;
+LargeValue CEvaluation::ShortValue(const CShort& v) {
+  LargeValue d;
   for (CWide m = v.magnitude; m != 0; m /= DigitKernels::kLimbBase)
     d.m_limbs.push_back(static_cast<DigitKernels::Limb>(m % DigitKernels::kLimbBase));
   d.m_nScale = v.magnitude == 0 ? 0 : v.scale;
@@ -509,9 +509,9 @@ CEvaluation::CRef CEvaluation::FromShort(const CShort& v) {
 bool CEvaluation::TakeReciprocal(std::uint32_t parent, std::uint32_t slot, CResult base) {
   CRef reciprocal;
   if (!Operate(base.negative, {CKind::kValue, kOne}, '/', base.ref, reciprocal)) return false;
-  CDecimal& v = m_values[reciprocal.ref];
+  LargeValue& v = m_values[reciprocal.ref];
   // The reciprocal stands before the "^": a negative one is a negative base.
-  const bool negative = v.m_bNegative && !Decimal::IsZero(v);
+  const bool negative = v.m_bNegative && !LargeValue::IsZero(v);
   v.m_bNegative = false;
   CSlot& s = m_program.SlotsOf(parent)[slot];
   s.kind = CKind::kValue;
@@ -558,13 +558,13 @@ CFailure CEvaluation::Run(std::string& result) {
   if (!EvaluateGroup(0, value)) return m_failure;
   result.clear();
   if (value.ref.kind == CKind::kValue) {
-    CDecimal& v = m_values[value.ref.ref];
+    LargeValue& v = m_values[value.ref.ref];
     // The digit counts of the last operation: its value is the final one, or the final one is
     // that value in brackets.
-    m_nIntDigits = Decimal::IntegerDigits(v);
+    m_nIntDigits = LargeValue::IntegerDigits(v);
     m_nFracDigits = v.m_nScale;
     v.m_bNegative = value.negative;
-    Decimal::AppendText(v, result);
+    LargeValue::AppendText(v, result);
   } else {
     if (value.negative) result.push_back('-');
     result.append(m_text, value.ref.ref, Parse::NumberEnd(m_text, value.ref.ref) - value.ref.ref);

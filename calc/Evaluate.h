@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "calc/Parse.h"
-#include "number/Decimal.h"
+#include "number/LargeValue.h"
 
 enum class CFailure {
   kNone,
@@ -64,7 +64,7 @@ public:
 private:
   // An operand of an operation: a computed value or a number of the text.
   struct COperand {
-    const CDecimal* value;
+    const LargeValue* value;
     std::uint64_t textLength;  // characters of its text, digits and comma (a bound when far below the limit)
     bool empty;                // its text has no digit and no comma
     std::size_t first, end;    // its text in m_text (a number) or 0, 0
@@ -91,17 +91,17 @@ private:
   // ToShort's road for a number of digits and at most one comma; false for any other.
   bool ToShortPlain(const char* p, const char* end, CRef ref, CShort& out) const;
   bool ShortSum(bool& sign, CShort& running, char op, const CShort& next);
-  CDecimal ShortValue(const CShort& v);
+  LargeValue ShortValue(const CShort& v);
   CRef FromShort(const CShort& v);
 
-  COperand Resolve(CRef ref, CDecimal& scratch);
+  COperand Resolve(CRef ref, LargeValue& scratch);
   bool IsZeroText(CRef ref);
-  std::uint32_t Store(CDecimal& value);
+  std::uint32_t Store(LargeValue& value);
   void Release(CRef ref);
   // Counts a succeeded operation and tells m_onOperation.
   void Succeeded();
   bool Operate(bool negative, CRef a, char op, CRef b, CRef& out);
-  bool Compute(bool negative, const COperand& a, char op, const COperand& b, CDecimal& out);
+  bool Compute(bool negative, const COperand& a, char op, const COperand& b, LargeValue& out);
   void Log(bool negative, const COperand& a, char op, const COperand& b);
   bool EvaluateGroup(std::uint32_t group, CResult& result);
   bool Splice(std::uint32_t group, CResult value);
@@ -112,7 +112,7 @@ private:
   std::uint64_t m_nLimit;
   CFailure m_failure = CFailure::kNone;
   Parse::CProgram m_program;
-  std::vector<CDecimal> m_values;
+  std::vector<LargeValue> m_values;
   std::vector<std::uint32_t> m_free;
-  CDecimal m_scratchA, m_scratchB, m_result;
+  LargeValue m_scratchA, m_scratchB, m_result;
 };

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "calc/Operators.h"
-#include "platform/core/TextScan.h"
+#include "number/TextScan.h"
 
 namespace Parse {
 

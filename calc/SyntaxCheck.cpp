@@ -16,7 +16,7 @@
 #include "calc/Calculation.h"
 #include "calc/Operators.h"
 #include "platform/core/MessageBox.h"
-#include "platform/core/TextScan.h"
+#include "number/TextScan.h"
 
 using Operators::IsDigit;
 using Operators::IsNonSign;

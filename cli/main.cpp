@@ -20,7 +20,7 @@
 #include "calc/CalcLimits.h"
 #include "calc/Calculation.h"
 #include "platform/core/MessageBox.h"
-#include "platform/core/TextScan.h"
+#include "platform/core/AsciiScan.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ size_t FirstInvalidUtf8(std::string_view text) {
     size_t extra = 0;
     unsigned char low = 0x80, high = 0xBF;  // the range of the first continuation byte
     if (lead < 0x80) {
-      i += TextScan::AsciiRun(text.data() + i, text.size() - i);
+      i += AsciiScan::AsciiRun(text.data() + i, text.size() - i);
       continue;
     } else if (lead >= 0xC2 && lead <= 0xDF) {
       extra = 1;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "calc/CalcTexts.h"
+#include "number/Capacity.h"
 #include "ui/ZiffrantDlg.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/core/Clipboard.h"
@@ -85,7 +86,7 @@ bool IsCalcMessage(const CString& text) {
       CalcTexts::kBracketCount,        CalcTexts::kBracketOrder,         CalcTexts::kOperatorBeforeBracket,
       CalcTexts::kWrongOperator,       CalcTexts::kOperatorAfterBracket, CalcTexts::kAfterOpenBracket,
       CalcTexts::kDigitAfterComma,     CalcTexts::kAfterOperator,        CalcTexts::kOperatorAtEnd,
-      CalcTexts::kTwoCommas,           CalcTexts::kDivisionByZero,       NumberTexts::kOverflow,
+      CalcTexts::kTwoCommas,           CalcTexts::kDivisionByZero,       CalcTexts::kOverflow,
       CalcTexts::kOutOfMemory};
   for (const char* t : kTexts)
     if (text == CString::FromUtf8(t)) return true;
@@ -213,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // and a zero that an operation gave a sign («-5*0» shows «-0») is read as 0. A result longer
   // than a typed number may be (rounding beyond 9900 digits) is refused when typed, so it is not
   // tried.
-  if (first.succeeded && first.shown.find(' ') == std::string::npos && first.shown.size() <= LARGEVALUE_LIMIT) {
+  if (first.succeeded && first.shown.find(' ') == std::string::npos && first.shown.size() <= Capacity::kOperandLimit) {
     std::string expected = first.shown;
     if (expected.find(',') != std::string::npos) {
       while (expected.back() == '0') expected.pop_back();

@@ -1,7 +1,6 @@
 #include "number/DigitKernels.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstring>
 #include <functional>
@@ -12,9 +11,6 @@
 #endif
 
 namespace DigitKernels {
-
-// The digit conversions move eight digit bytes per machine word, units in the lowest byte.
-static_assert(std::endian::native == std::endian::little, "digit words are read least significant byte first");
 
 namespace {
 
@@ -38,13 +34,6 @@ template <typename T, typename U>
 [[maybe_unused]] bool LimbsInRange(const Limb* x, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
     if (x[i] >= kLimbBase) return false;
-  return true;
-}
-
-// Whether every digit lies in 0 .. 9.
-[[maybe_unused]] bool DigitsInRange(const unsigned char* x, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (x[i] > 9) return false;
   return true;
 }
 
@@ -388,74 +377,13 @@ inline std::int64_t FloorDivBase(std::int64_t v) {
   return q;
 }
 
-}  // namespace
-
-std::size_t DigitsToLimbs(const unsigned char* digits, std::size_t count, Limb* out) {
-  const std::size_t limbs = LimbsFor(count);
-  assert(count == 0 || (digits != nullptr && out != nullptr));
-  assert(DigitsInRange(digits, count));
-  assert(Disjoint(digits, count, out, limbs));
-  const std::size_t full = count / kLimbDigits;
-  // Eight digits per word, the units in the lowest byte: pairs, then quads, then the limb,
-  // each step in all lanes of the word at once.
-  for (std::size_t k = 0; k < full; ++k) {
-    std::uint64_t w;
-    std::memcpy(&w, digits + k * kLimbDigits, 8);
-    w = (w & 0x00FF00FF00FF00FFull) + ((w >> 8) & 0x00FF00FF00FF00FFull) * 10;
-    w = (w & 0x0000FFFF0000FFFFull) + ((w >> 16) & 0x0000FFFF0000FFFFull) * 100;
-    out[k] = static_cast<Limb>((w & 0xFFFFFFFFull) + (w >> 32) * 10000);
-  }
-  if (full < limbs) {
-    Limb v = 0;
-    for (std::size_t j = count; j-- > full * kLimbDigits;) v = v * 10 + digits[j];
-    out[full] = v;
-  }
-  return limbs;
-}
-
-void LimbsToDigits(const Limb* limbs, std::size_t limbCount, unsigned char* out, std::size_t count) {
-  assert(limbCount == 0 || limbs != nullptr);
-  assert(count == 0 || out != nullptr);
-  assert(LimbsInRange(limbs, limbCount));
-  assert(Disjoint(limbs, limbCount, out, count));
-  const std::size_t full = count / kLimbDigits;
-  // A limb into eight digit bytes, the units lowest: quads in the two 32-bit lanes, pairs in
-  // the four 16-bit lanes, digits in the bytes. The lane-wise quotients are exact by
-  // multiplication: y / 100 = (y * 5243) >> 19 for y < 10^4, z / 10 = (z * 103) >> 10 for
-  // z < 100, and no lane's product reaches into the next lane.
-  for (std::size_t k = 0; k < full; ++k) {
-    const std::uint64_t v = k < limbCount ? limbs[k] : 0;
-    const std::uint64_t hi = v / 10000;
-    std::uint64_t w = (v - hi * 10000) | (hi << 32);
-    std::uint64_t q = ((w * 5243) >> 19) & 0x0000007F0000007Full;
-    w = (w - q * 100) | (q << 16);
-    q = ((w * 103) >> 10) & 0x000F000F000F000Full;
-    w = (w - q * 10) | (q << 8);
-    std::memcpy(out + k * kLimbDigits, &w, 8);
-  }
-  if (full * kLimbDigits < count) {
-    std::uint32_t v = full < limbCount ? limbs[full] : 0;
-    for (std::size_t j = full * kLimbDigits; j < count; ++j) {
-      out[j] = static_cast<unsigned char>(v % 10);
-      v /= 10;
-    }
-  }
-}
-
+// Number of limbs without the zero limbs at the top (0 for zero).
 std::size_t Trimmed(const Limb* limbs, std::size_t count) {
   while (count > 0 && limbs[count - 1] == 0) --count;
   return count;
 }
 
-std::size_t DecimalDigits(const Limb* limbs, std::size_t count) {
-  count = Trimmed(limbs, count);
-  assert(count == 0 || limbs[count - 1] < kLimbBase);
-  if (count == 0) return 0;
-  const Limb top = limbs[count - 1];
-  std::size_t digits = 1;
-  while (digits < kLimbDigits && top >= kPow10[digits]) ++digits;
-  return (count - 1) * kLimbDigits + digits;
-}
+}  // namespace
 
 void Multiply(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
   // Zero limbs at the top cost nothing: the product's top limbs are zero then.
@@ -516,9 +444,7 @@ Limb MultiplySmall(Limb* a, std::size_t n, std::uint32_t m) {
   return MultiplyByLimb(a, n, m, a);
 }
 
-std::size_t QuotientLimbs(std::size_t e, std::size_t) { return (e + 7) / kLimbDigits + 2; }
-
-// The long division shared by PowerOfTenQuotient and DivideLimbs. r holds the scaled dividend
+// The long division of DivideLimbs. r holds the scaled dividend
 // in nu limbs (and three zero limbs above), divisor the scaled divisor (nd >= 2 limbs, top limb
 // of eight digits). Leaves the nq = nu - nd + 1 quotient limbs, carried, in digits, the remainder
 // in r[0 .. nd) within [0, divisor), and returns the remainder's part at and above limb nd
@@ -648,50 +574,6 @@ static std::int64_t DivideScaled(std::vector<std::int64_t>& r, const std::vector
   return above;
 }
 
-bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q) {
-  const std::size_t qCount = QuotientLimbs(e, nd);
-  assert(nd >= 1 && d != nullptr && q != nullptr);
-  assert(d[nd - 1] != 0 && (nd >= 2 || d[0] >= 2));
-  assert(LimbsInRange(d, nd));
-  assert(Disjoint(q, qCount, d, nd));
-  std::memset(q, 0, qCount * sizeof(Limb));
-  if (nd == 1) {
-    // One limb: plain long division of the limbs of 10^e from the top.
-    const std::uint64_t divisor = d[0];
-    std::uint64_t r = 0;
-    for (std::size_t k = e / kLimbDigits + 1; k-- > 0;) {
-      const std::uint64_t limb = k == e / kLimbDigits ? kPow10[e % kLimbDigits] : 0;
-      const std::uint64_t cur = r * kBase + limb;
-      q[k] = static_cast<Limb>(cur / divisor);
-      r = cur - q[k] * divisor;
-    }
-    return r == 0;
-  }
-  // Scale both by 10^s so that the divisor's top limb has eight digits; the quotient stays.
-  std::size_t topDigits = 1;
-  while (topDigits < kLimbDigits && d[nd - 1] >= kPow10[topDigits]) ++topDigits;
-  const std::size_t s = kLimbDigits - topDigits;
-  std::vector<Limb> divisor(d, d + nd);
-  MultiplySmall(divisor.data(), nd, kPow10[s]);
-  const std::size_t exponent = e + s;
-  const std::size_t nu = exponent / kLimbDigits + 1;
-  if (nu < nd) return false;  // 10^e < d: the quotient is 0 with a non-zero remainder
-  const std::size_t nq = nu - nd + 1;
-  // The running remainder, limb by limb, signed and carried lazily: each row subtracts
-  // q * divisor without carrying; the few limbs at the top that the next estimate reads are
-  // carried first, and all limbs are carried every 128 rows, so no limb outgrows 63 bits.
-  std::vector<std::int64_t> r(nu + 3, 0);
-  r[nu - 1] = kPow10[exponent % kLimbDigits];
-  std::vector<std::int64_t> digits;
-  const std::int64_t above = DivideScaled(r, divisor, nu, digits);
-  for (std::size_t k = 0; k < nq && k < qCount; ++k) q[k] = static_cast<Limb>(digits[k]);
-  if (above != 0) return false;
-  for (std::size_t p = 0; p < nd; ++p)
-    if (r[p] != 0) return false;
-  return true;
-}
-
-// Long division of any dividend, on the core that PowerOfTenQuotient uses.
 void DivideLimbs(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, Limb* q, Limb* rem) {
   assert(nd >= 2 && nn >= nd);
   assert(n != nullptr && d != nullptr && q != nullptr && rem != nullptr);

@@ -1,10 +1,9 @@
 #pragma once
 // Digit kernels of LargeValue: whole numbers as arrays of limbs in base 10^8, least significant
 // limb first, one limb per uint32_t (every limb 0 .. 10^8 - 1 unless a contract says
-// otherwise). LargeValue converts its cells to limbs and back where it pays; the kernels know
-// nothing of cells, lengths or messages. Every kernel checks the preconditions written above it
-// (lengths, limb and digit ranges, overlap, zero top limbs) with assert, so a Debug build stops
-// at the call that breaks one.
+// otherwise). The kernels know nothing of signs, scales or texts. Every kernel checks the
+// preconditions written above it (lengths, limb ranges, overlap, zero top limbs) with assert, so
+// a Debug build stops at the call that breaks one.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,20 +18,6 @@ using Limb = std::uint32_t;
 // Limbs needed for a whole number of `digits` decimal digits.
 constexpr std::size_t LimbsFor(std::size_t digits) { return (digits + kLimbDigits - 1) / kLimbDigits; }
 
-// A digit string (one value 0..9 per byte, least significant first, `count` bytes) as limbs.
-// out gets LimbsFor(count) limbs. Returns that count.
-std::size_t DigitsToLimbs(const unsigned char* digits, std::size_t count, Limb* out);
-
-// Limbs as a digit string of exactly `count` digits, least significant first: the low `count`
-// digits of the number, padded with zeros. Digits of the number beyond `count` are dropped.
-void LimbsToDigits(const Limb* limbs, std::size_t limbCount, unsigned char* out, std::size_t count);
-
-// Number of limbs without the zero limbs at the top (0 for zero).
-std::size_t Trimmed(const Limb* limbs, std::size_t count);
-
-// Number of decimal digits of the number (0 for zero).
-std::size_t DecimalDigits(const Limb* limbs, std::size_t count);
-
 // out = a * b, with na + nb limbs in out (zero limbs at the top where the product is shorter).
 // out must not overlap a or b. a or b may have zero limbs at the top; na or nb may be 0.
 // Uses Karatsuba above a threshold and schoolbook below; scratch memory is its own.
@@ -44,12 +29,6 @@ void Square(const Limb* a, std::size_t na, Limb* out);
 // a = a * m for any 32-bit factor m; returns the carry that would follow a[n - 1] (below
 // 2^32 / 10^8 * 10^8, so one limb when m < 10^8; the caller stores it or checks it for zero).
 Limb MultiplySmall(Limb* a, std::size_t n, std::uint32_t m);
-
-// The reciprocal's digits: q = floor(10^e / d) and whether 10^e is a multiple of d.
-// d has nd limbs with a non-zero top limb and is at least 2. q gets QuotientLimbs(e, nd) limbs
-// (zero limbs at the top where the quotient is shorter).
-std::size_t QuotientLimbs(std::size_t e, std::size_t nd);
-bool PowerOfTenQuotient(std::size_t e, const Limb* d, std::size_t nd, Limb* q);
 
 // q = floor(n / d) and rem = n mod d. d has nd >= 2 limbs with a non-zero top limb, n has
 // nn >= nd limbs. q gets nn - nd + 1 limbs, rem nd limbs; neither may overlap n or d.

@@ -1,737 +1,621 @@
-// LargeValue: every operation gives the digit cells, lengths, sign flag and messages of its
-// digit-by-digit definition, but computes them in bulk: whole words of cells for the additive
-// operations, block moves for the shifts, and the limb kernels of DigitKernels for products,
-// powers and reciprocals.
-//
-// Lengths are honoured as far as the arrays reach: a cell past the arrays reads as 0 and
-// nothing is ever written past them, whatever lengths or precision a caller gives.
-
+// Exact decimal arithmetic on limbs for the calculation. Every routine sizes its output from
+// its operands; scratch vectors are reused between calls, so short operations allocate nothing
+// once they have warmed up.
 #include "number/LargeValue.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cassert>
+#include <cmath>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "number/DigitKernels.h"
-#include "number/NumberTexts.h"
-#include "platform/core/MessageBox.h"
-
-static_assert(LARGEVALUE_LIMIT < LARGEVALUE_CAPACITY, "a sum's carry digit needs one spare cell");
-static_assert(LARGEVALUE_LIMIT >= 8, "SetFromFloat parses texts of at least eight characters");
+#include "number/TextScan.h"
 
 namespace {
 
-using std::uint64_t;
+using DigitKernels::kLimbBase;
 using DigitKernels::Limb;
+using DigitKernels::kLimbDigits;
+using Limbs = std::vector<Limb>;
 
-constexpr uint64_t kCapacity = LARGEVALUE_CAPACITY;
-constexpr uint64_t kLimit = LARGEVALUE_LIMIT;
-constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr Limb kPow10[kLimbDigits] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
-unsigned g_overflowCount = 0;
-
-// Shows the capacity message and counts it, so callers can tell that an operation overflowed.
-void ReportOverflow() {
-  ++g_overflowCount;
-  AfxMessageBox(CString::FromUtf8(NumberTexts::kOverflow));
+void Trim(Limbs& x) {
+  while (!x.empty() && x.back() == 0) x.pop_back();
 }
 
-uint64_t Clamp(uint64_t length) { return length < kCapacity ? length : kCapacity; }
-unsigned char CellAt(const unsigned char* cells, uint64_t k) { return k < kCapacity ? cells[k] : 0; }
-
-uint64_t Load(const unsigned char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-void Store(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
-
-// Whether all eight bytes of a word are the characters '0' .. '9'.
-bool AllDigits(uint64_t w) {
-  const uint64_t high = 0x8080808080808080ull;
-  // Below '0': w - '0' borrows into the byte's top bit; above '9': w + (127 - '9') sets it.
-  const uint64_t below = (w | high) - kOnes * '0';
-  const uint64_t above = (w & ~high) + kOnes * (127 - '9');
-  return ((~below | above | w) & high) == 0;
+// Digits of one limb (1 for 0).
+unsigned LimbDigits(Limb v) {
+  unsigned n = 1;
+  while (n < kLimbDigits && v >= kPow10[n]) ++n;
+  return n;
 }
 
-// Eight decimal digits per word, least significant digit in the lowest byte.
-// x + y + carryIn digit by digit: adding 246 to every byte turns a decimal carry into a binary
-// one; the bytes that did not carry are then 246..255 and get their 246 back.
-uint64_t AddDigitWords(uint64_t x, uint64_t y, unsigned& carry) {
-  uint64_t t = x + y;
-  unsigned c1 = __builtin_add_overflow(t, 0xF6F6F6F6F6F6F6F6ull, &t);
-  unsigned c2 = __builtin_add_overflow(t, static_cast<uint64_t>(carry), &t);
-  carry = c1 | c2;
-  const uint64_t noCarry = (t >> 7) & kOnes;
-  return t - noCarry * 246;
+std::uint64_t Digits(const Limbs& x) {
+  if (x.empty()) return 0;
+  return (x.size() - 1) * kLimbDigits + LimbDigits(x.back());
 }
 
-// x - y - borrowIn digit by digit: a byte that borrowed wraps to 247..255 and needs 10 added,
-// i.e. 246 taken off.
-uint64_t SubtractDigitWords(uint64_t x, uint64_t y, unsigned& borrow) {
-  uint64_t t;
-  unsigned b1 = __builtin_sub_overflow(x, y, &t);
-  unsigned b2 = __builtin_sub_overflow(t, static_cast<uint64_t>(borrow), &t);
-  borrow = b1 | b2;
-  const uint64_t borrowed = (t >> 7) & kOnes;
-  return t - borrowed * 246;
+// The digit of weight 10^pos (0 beyond the number).
+unsigned DigitAt(const Limbs& x, std::uint64_t pos) {
+  const std::uint64_t limb = pos / kLimbDigits;
+  if (limb >= x.size()) return 0;
+  return (x[limb] / kPow10[pos % kLimbDigits]) % 10;
 }
 
-// Digit string of a value: fraction cells from the last to the tenths, then the integer cells
-// from the units up (the value times 10^fracLen as a whole number, least significant first).
-void DigitString(const LargeValue& v, unsigned char* out) {
-  const uint64_t f = v.m_nFracLen;
-  for (uint64_t k = 0; k < f; ++k) out[k] = v.m_FracDigits[f - 1 - k];
-  std::memcpy(out + f, v.m_IntDigits, v.m_nIntLen);
-}
-
-std::vector<Limb> ToLimbs(const unsigned char* digits, uint64_t count) {
-  std::vector<Limb> limbs(DigitKernels::LimbsFor(count) + 1, 0);
-  DigitKernels::DigitsToLimbs(digits, count, limbs.data());
-  return limbs;
-}
-
-// The value 1 with the lengths of the constructor's zero.
-LargeValue One() {
-  LargeValue one;
-  one.m_IntDigits[0] = 1;
-  return one;
-}
-
-// Places a digit string (least significant first) into the cells of a fresh value: its lowest
-// `fraction` digits become the fraction (the tenths the highest of them), the next `intCount`
-// digits the integer part. The other cells stay 0; the caller sets the lengths.
-void PlaceDigits(LargeValue& r, const unsigned char* digits, uint64_t intCount, uint64_t fraction) {
-  for (uint64_t j = 0; j < fraction; ++j) r.m_FracDigits[j] = digits[fraction - 1 - j];
-  std::memcpy(r.m_IntDigits, digits + fraction, intCount);
-}
-
-}  // namespace
-
-unsigned LargeValue::OverflowCount() { return g_overflowCount; }
-
-LargeValue::LargeValue() : m_bNegative(0), m_nIntLen(1), m_nFracLen(0), m_nPrecision(50) {
-  std::memset(m_IntDigits, 0, sizeof m_IntDigits);
-  std::memset(m_FracDigits, 0, sizeof m_FracDigits);
-}
-
-LargeValue::LargeValue(const LargeValue& other)
-    : m_strValue(other.m_strValue),
-      m_strExtra(other.m_strExtra),
-      m_bNegative(other.m_bNegative),
-      m_nIntLen(other.m_nIntLen),
-      m_nFracLen(other.m_nFracLen),
-      m_nPrecision(other.m_nPrecision) {
-  std::memcpy(m_IntDigits, other.m_IntDigits, sizeof m_IntDigits);
-  std::memcpy(m_FracDigits, other.m_FracDigits, sizeof m_FracDigits);
-}
-
-LargeValue& LargeValue::operator=(const LargeValue& other) {
-  if (this != &other) {
-    m_strValue = other.m_strValue;
-    m_strExtra = other.m_strExtra;
-    m_bNegative = other.m_bNegative;
-    m_nIntLen = other.m_nIntLen;
-    m_nFracLen = other.m_nFracLen;
-    std::memcpy(m_IntDigits, other.m_IntDigits, sizeof m_IntDigits);
-    std::memcpy(m_FracDigits, other.m_FracDigits, sizeof m_FracDigits);
-    m_nPrecision = other.m_nPrecision;
+// x = x * 10^k.
+void ShiftUp(Limbs& x, std::uint64_t k) {
+  if (x.empty() || k == 0) return;
+  const unsigned small = static_cast<unsigned>(k % kLimbDigits);
+  if (small != 0) {
+    const Limb carry = DigitKernels::MultiplySmall(x.data(), x.size(), kPow10[small]);
+    if (carry != 0) x.push_back(carry);
   }
-  return *this;
+  x.insert(x.begin(), static_cast<std::size_t>(k / kLimbDigits), 0);
 }
 
-LargeValue::~LargeValue() = default;
-
-void LargeValue::Assign(LargeValue v) {
-  std::memcpy(m_IntDigits, v.m_IntDigits, sizeof m_IntDigits);
-  std::memcpy(m_FracDigits, v.m_FracDigits, sizeof m_FracDigits);
-  m_nIntLen = v.m_nIntLen;
-  m_nFracLen = v.m_nFracLen;
-  m_bNegative = v.m_bNegative;
-}
-
-void LargeValue::Clear() {
-  std::memset(m_IntDigits, 0, sizeof m_IntDigits);
-  std::memset(m_FracDigits, 0, sizeof m_FracDigits);
-  m_strValue.Empty();
-  m_strExtra.Empty();
-  m_nIntLen = 0;
-  m_nFracLen = 0;
-  m_bNegative = 0;
-}
-
-void LargeValue::Parse(CString text) {
-  if (static_cast<uint64_t>(text.GetLength()) > kLimit) {
-    ReportOverflow();
+// x = floor(x / 10^k).
+void ShiftDown(Limbs& x, std::uint64_t k) {
+  const std::uint64_t whole = k / kLimbDigits;
+  if (whole >= x.size()) {
+    x.clear();
     return;
   }
-  std::memset(m_IntDigits, 0, sizeof m_IntDigits);
-  std::memset(m_FracDigits, 0, sizeof m_FracDigits);
-  // The normal form in one pass: a leading comma gets a 0 in front; with a comma, trailing
-  // zeros go (the comma stops this); leading zeros go unless a comma follows.
-  std::string& s = text.Str();
-  if (!s.empty() && s[0] == ',') s.insert(s.begin(), '0');
-  const size_t comma = s.find(',');
-  size_t end = s.size();
-  if (comma != std::string::npos)
-    while (end > 0 && s[end - 1] == '0') --end;
-  size_t begin = 0;
-  while (end - begin >= 2 && s[begin] == '0' && s[begin + 1] != ',') ++begin;
-  s.resize(end);
-  s.erase(0, begin);
-  m_strValue = std::move(text);
-  const std::string& t = m_strValue.Str();
-  const size_t p = t.find(',');
-  const size_t intCount = p == std::string::npos ? t.size() : p;
-  const size_t fracCount = p == std::string::npos ? 0 : t.size() - p - 1;
-  // A character that is not a digit leaves a 0 cell that still counts. Eight characters at a
-  // time where all eight are digits; the integer cells take them in reverse order.
-  const unsigned char* chars = reinterpret_cast<const unsigned char*>(t.data());
-  auto cell = [](unsigned char ch) {
-    const unsigned d = ch - static_cast<unsigned>('0');
-    return static_cast<unsigned char>(d <= 9 ? d : 0);
-  };
-  size_t i = 0;
-  for (; i + 8 <= intCount; i += 8) {
-    uint64_t w = Load(chars + i);
-    if (!AllDigits(w)) break;
-    Store(m_IntDigits + intCount - 8 - i, __builtin_bswap64(w - kOnes * '0'));
-  }
-  for (; i < intCount; ++i) m_IntDigits[intCount - 1 - i] = cell(chars[i]);
-  const unsigned char* fraction = fracCount > 0 ? chars + p + 1 : chars;
-  i = 0;
-  for (; i + 8 <= fracCount; i += 8) {
-    uint64_t w = Load(fraction + i);
-    if (!AllDigits(w)) break;
-    Store(m_FracDigits + i, w - kOnes * '0');
-  }
-  for (; i < fracCount; ++i) m_FracDigits[i] = cell(fraction[i]);
-  m_nIntLen = static_cast<unsigned>(intCount);
-  m_nFracLen = static_cast<unsigned>(fracCount);
-}
-
-CString LargeValue::ToString() const {
-  const uint64_t intLen = Clamp(m_nIntLen);
-  const uint64_t fracLen = Clamp(m_nFracLen);
-  unsigned char largest = 0;
-  for (uint64_t k = 0; k < intLen; ++k) largest = std::max(largest, m_IntDigits[k]);
-  for (uint64_t k = 0; k < fracLen; ++k) largest = std::max(largest, m_FracDigits[k]);
-  if (largest > 9) {
-    // A cell outside 0..9 prints as its number ("%0i"), and the stripping works on that text.
-    CString s;
-    CString cell;
-    for (uint64_t k = intLen; k-- > 0;) {
-      cell.Format("%0i", static_cast<int>(m_IntDigits[k]));
-      s += cell;
+  x.erase(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(whole));
+  const unsigned small = static_cast<unsigned>(k % kLimbDigits);
+  if (small != 0) {
+    const std::uint64_t p = kPow10[small];
+    std::uint64_t rem = 0;
+    for (std::size_t i = x.size(); i-- > 0;) {
+      const std::uint64_t cur = rem * kLimbBase + x[i];
+      x[i] = static_cast<Limb>(cur / p);
+      rem = cur % p;
     }
-    if (fracLen > 0) {
-      s += ',';
-      for (uint64_t k = 0; k < fracLen; ++k) {
-        cell.Format("%0i", static_cast<int>(m_FracDigits[k]));
-        s += cell;
-      }
+  }
+  Trim(x);
+}
+
+// x = x + 1.
+void Increment(Limbs& x) {
+  for (Limb& limb : x) {
+    if (++limb < kLimbBase) return;
+    limb = 0;
+  }
+  x.push_back(1);
+}
+
+int CompareLimbs(const Limbs& a, const Limbs& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (std::size_t i = a.size(); i-- > 0;)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
+// out = a + b.
+void AddLimbs(const Limbs& a, const Limbs& b, Limbs& out) {
+  const Limbs& longer = a.size() >= b.size() ? a : b;
+  const Limbs& shorter = a.size() >= b.size() ? b : a;
+  out.resize(longer.size() + 1);
+  Limb carry = 0;
+  std::size_t i = 0;
+  for (; i < shorter.size(); ++i) {
+    const Limb s = longer[i] + shorter[i] + carry;
+    carry = s >= kLimbBase ? 1 : 0;
+    out[i] = s - (carry ? kLimbBase : 0);
+  }
+  for (; i < longer.size(); ++i) {
+    const Limb s = longer[i] + carry;
+    carry = s >= kLimbBase ? 1 : 0;
+    out[i] = s - (carry ? kLimbBase : 0);
+  }
+  out[i] = carry;
+  Trim(out);
+}
+
+// out = a - b, a >= b.
+void SubtractLimbs(const Limbs& a, const Limbs& b, Limbs& out) {
+  assert(CompareLimbs(a, b) >= 0);
+  out.resize(a.size());
+  Limb borrow = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const Limb t = (i < b.size() ? b[i] : 0) + borrow;
+    borrow = a[i] < t ? 1 : 0;
+    out[i] = a[i] + (borrow ? kLimbBase : 0) - t;
+  }
+  Trim(out);
+}
+
+// out = a * b.
+void MultiplyLimbs(const Limbs& a, const Limbs& b, Limbs& out) {
+  if (a.empty() || b.empty()) {
+    out.clear();
+    return;
+  }
+  if (a.size() == 1 && b.size() == 1) {
+    const std::uint64_t p = static_cast<std::uint64_t>(a[0]) * b[0];
+    out.assign(1, static_cast<Limb>(p % kLimbBase));
+    out.push_back(static_cast<Limb>(p / kLimbBase));
+    Trim(out);
+    return;
+  }
+  out.assign(a.size() + b.size(), 0);
+  if (&a == &b) {
+    DigitKernels::Square(a.data(), a.size(), out.data());
+  } else {
+    DigitKernels::Multiply(a.data(), a.size(), b.data(), b.size(), out.data());
+  }
+  Trim(out);
+}
+
+// q = floor(n / d), rem = n mod d; d not zero.
+void DivideWithRemainder(const Limbs& n, const Limbs& d, Limbs& q, Limbs& rem) {
+  assert(!d.empty());
+  if (CompareLimbs(n, d) < 0) {
+    q.clear();
+    rem = n;
+    return;
+  }
+  if (d.size() == 1) {
+    q.assign(n.size(), 0);
+    std::uint64_t r = 0;
+    for (std::size_t i = n.size(); i-- > 0;) {
+      const std::uint64_t cur = r * kLimbBase + n[i];
+      q[i] = static_cast<Limb>(cur / d[0]);
+      r = cur % d[0];
     }
-    if (s.Find(',') >= 0)
-      while (s.GetLength() > 0 && s[s.GetLength() - 1] == '0') s.Delete(s.GetLength() - 1);
-    if (!(s == "0"))
-      while (s.GetLength() > 1 && s[0] == '0') s.Delete(0);
-    if (s.IsEmpty()) s = "0";
-    if (s[0] == ',') s.Insert(0, '0');
-    if (s[s.GetLength() - 1] == ',') s.Delete(s.GetLength() - 1);
-    if (m_bNegative != 0) s.Insert(0, '-');
-    return s;
+    Trim(q);
+    rem.assign(1, static_cast<Limb>(r));
+    Trim(rem);
+    return;
   }
-  // Digits: the integer part without leading zeros ("0" if none is left), then "," and the
-  // fraction without trailing zeros if any digit remains.
-  uint64_t top = intLen;
-  while (top > 0 && m_IntDigits[top - 1] == 0) --top;
-  uint64_t fracEnd = fracLen;
-  while (fracEnd > 0 && m_FracDigits[fracEnd - 1] == 0) --fracEnd;
-  std::string s;
-  s.resize((m_bNegative != 0 ? 1 : 0) + (top > 0 ? top : 1) + (fracEnd > 0 ? fracEnd + 1 : 0));
-  char* out = s.data();
-  if (m_bNegative != 0) *out++ = '-';
-  if (top == 0) *out++ = '0';
-  // Eight cells at a time: the integer cells from the top down, the fraction cells in order.
-  uint64_t k = top;
-  for (; k >= 8; k -= 8, out += 8) Store(reinterpret_cast<unsigned char*>(out), __builtin_bswap64(Load(m_IntDigits + k - 8)) + kOnes * '0');
-  for (; k-- > 0;) *out++ = static_cast<char>('0' + m_IntDigits[k]);
-  if (fracEnd > 0) {
-    *out++ = ',';
-    uint64_t j = 0;
-    for (; j + 8 <= fracEnd; j += 8, out += 8) Store(reinterpret_cast<unsigned char*>(out), Load(m_FracDigits + j) + kOnes * '0');
-    for (; j < fracEnd; ++j) *out++ = static_cast<char>('0' + m_FracDigits[j]);
-  }
-  return CString(std::move(s));
+  q.assign(n.size() - d.size() + 1, 0);
+  rem.assign(d.size(), 0);
+  DigitKernels::DivideLimbs(n.data(), n.size(), d.data(), d.size(), q.data(), rem.data());
+  Trim(q);
+  Trim(rem);
 }
 
-void LargeValue::SetFromFloat(float f) {
-  CString s;
-  s.Format("%f", static_cast<double>(f));
-  if (s.GetLength() > 0 && s[0] == '-') {
-    m_bNegative = 1;
-    s.Delete(0);
-  }
-  s.Replace('.', ',');
-  Parse(s);
+// Whether 2 * rem >= d (the rounding goes up).
+bool HalfOrMore(const Limbs& rem, const Limbs& d) {
+  thread_local Limbs twice;
+  AddLimbs(rem, rem, twice);
+  return CompareLimbs(twice, d) >= 0;
 }
 
-void LargeValue::SetFracLen(unsigned n) { m_nFracLen = n; }
-
-void LargeValue::SetNegative(int flag) {
-  if (flag != 0) m_bNegative = 1;
-}
-
-LargeValue LargeValue::Add(LargeValue other) const {
-  const uint64_t I = std::max(m_nIntLen, other.m_nIntLen);
-  const uint64_t F = std::max(m_nFracLen, other.m_nFracLen);
-  LargeValue result;
-  if (I > kLimit || F > kLimit) {
-    ReportOverflow();
-    result.SetFromFloat(0.0f);
-    return result;
+// The magnitudes of a and b on the scale of the finer one; a pointer to the operand itself
+// when its scale is already that one.
+struct CAligned {
+  const Limbs* a;
+  const Limbs* b;
+  std::uint64_t scale;
+};
+CAligned Align(const LargeValue& a, const LargeValue& b) {
+  thread_local Limbs scaledA, scaledB;
+  CAligned r{&a.m_limbs, &b.m_limbs, std::max(a.m_nScale, b.m_nScale)};
+  if (a.m_nScale < r.scale) {
+    scaledA = a.m_limbs;
+    ShiftUp(scaledA, r.scale - a.m_nScale);
+    r.a = &scaledA;
   }
-  // Both operands are read up to the longer lengths, cells past their own lengths included.
-  unsigned carry = 0;
-  uint64_t k = F;
-  for (; k >= 8; k -= 8) {
-    const uint64_t x = __builtin_bswap64(Load(m_FracDigits + k - 8));
-    const uint64_t y = __builtin_bswap64(Load(other.m_FracDigits + k - 8));
-    Store(result.m_FracDigits + k - 8, __builtin_bswap64(AddDigitWords(x, y, carry)));
+  if (b.m_nScale < r.scale) {
+    scaledB = b.m_limbs;
+    ShiftUp(scaledB, r.scale - b.m_nScale);
+    r.b = &scaledB;
   }
-  // The head: fewer than eight cells are left.
-  for (unsigned h = static_cast<unsigned>(k & 7); h-- > 0;) {
-    unsigned s = m_FracDigits[h] + other.m_FracDigits[h] + carry;
-    carry = s > 9 ? 1 : 0;
-    result.m_FracDigits[h] = static_cast<unsigned char>(s - 10 * carry);
-  }
-  // Zero digits at the end of the sum's fraction are dropped.
-  uint64_t fracEnd = F;
-  while (fracEnd >= 8 && Load(result.m_FracDigits + fracEnd - 8) == 0) fracEnd -= 8;
-  while (fracEnd > 0 && result.m_FracDigits[fracEnd - 1] == 0) --fracEnd;
-  result.m_nFracLen = static_cast<unsigned>(fracEnd);
-  uint64_t j = 0;
-  for (; j + 8 <= I; j += 8)
-    Store(result.m_IntDigits + j, AddDigitWords(Load(m_IntDigits + j), Load(other.m_IntDigits + j), carry));
-  for (; j < I; ++j) {
-    unsigned s = m_IntDigits[j] + other.m_IntDigits[j] + carry;
-    carry = s > 9 ? 1 : 0;
-    result.m_IntDigits[j] = static_cast<unsigned char>(s - 10 * carry);
-  }
-  result.m_nIntLen = static_cast<unsigned>(I);
-  if (carry != 0) {
-    result.m_IntDigits[I] = 1;
-    result.m_nIntLen = static_cast<unsigned>(I + 1);
-  }
-  result.m_bNegative = 0;
-  return result;
-}
-
-namespace {
-
-// Stored-order comparison: the longer integer length is the larger; then the integer cells
-// from the top; then the fraction cells from the tenths up to the longer fraction length.
-// Cells past the arrays read as 0 on both sides. Returns -1, 0 or 1.
-int CompareStored(const LargeValue& a, const LargeValue& b) {
-  if (a.m_nIntLen != b.m_nIntLen) return a.m_nIntLen > b.m_nIntLen ? 1 : -1;
-  uint64_t k = Clamp(a.m_nIntLen);
-  while (k >= 8 && Load(a.m_IntDigits + k - 8) == Load(b.m_IntDigits + k - 8)) k -= 8;
-  for (; k-- > 0;)
-    if (a.m_IntDigits[k] != b.m_IntDigits[k]) return a.m_IntDigits[k] > b.m_IntDigits[k] ? 1 : -1;
-  const uint64_t F = Clamp(std::max(a.m_nFracLen, b.m_nFracLen));
-  const int c = std::memcmp(a.m_FracDigits, b.m_FracDigits, F);
-  return c == 0 ? 0 : (c > 0 ? 1 : -1);
+  return r;
 }
 
 }  // namespace
 
-LargeValue LargeValue::Subtract(LargeValue other) const {
-  uint64_t I = std::max(m_nIntLen, other.m_nIntLen);
-  const uint64_t F = std::max(m_nFracLen, other.m_nFracLen);
-  LargeValue result;
-  result.Clear();
-  const bool otherLarger = CompareStored(*this, other) < 0;
-  const LargeValue& A = otherLarger ? other : *this;
-  const LargeValue& B = otherLarger ? *this : other;
-  // Past the arrays both read as 0 and the borrow stays as it is, so the loops stop there.
-  unsigned borrow = 0;
-  uint64_t k = Clamp(F);
-  for (; k >= 8; k -= 8) {
-    const uint64_t x = __builtin_bswap64(Load(A.m_FracDigits + k - 8));
-    const uint64_t y = __builtin_bswap64(Load(B.m_FracDigits + k - 8));
-    Store(result.m_FracDigits + k - 8, __builtin_bswap64(SubtractDigitWords(x, y, borrow)));
-  }
-  for (unsigned h = static_cast<unsigned>(k & 7); h-- > 0;) {
-    int d = A.m_FracDigits[h] - B.m_FracDigits[h] - static_cast<int>(borrow);
-    borrow = d < 0 ? 1 : 0;
-    result.m_FracDigits[h] = static_cast<unsigned char>(d + 10 * static_cast<int>(borrow));
-  }
-  const uint64_t intCells = Clamp(I);
-  uint64_t j = 0;
-  for (; j + 8 <= intCells; j += 8)
-    Store(result.m_IntDigits + j, SubtractDigitWords(Load(A.m_IntDigits + j), Load(B.m_IntDigits + j), borrow));
-  for (; j < intCells; ++j) {
-    int d = A.m_IntDigits[j] - B.m_IntDigits[j] - static_cast<int>(borrow);
-    borrow = d < 0 ? 1 : 0;
-    result.m_IntDigits[j] = static_cast<unsigned char>(d + 10 * static_cast<int>(borrow));
-  }
-  // One zero cell at the top goes; further ones stay inside the length.
-  if (I > 0 && CellAt(result.m_IntDigits, I - 1) == 0) --I;
-  result.m_nFracLen = static_cast<unsigned>(F);
-  result.m_nIntLen = static_cast<unsigned>(I);
-  if (I == 0) {
-    result.m_IntDigits[0] = 0;
-    result.m_nIntLen = 1;
-  }
-  result.m_bNegative = otherLarger ? 1 : 0;
-  return result;
-}
+namespace {
 
-LargeValue LargeValue::Multiply(LargeValue other) const {
-  const uint64_t fa = m_nFracLen;
-  const uint64_t fb = other.m_nFracLen;
-  uint64_t lc = static_cast<uint64_t>(m_nIntLen) + fa;
-  uint64_t ld = static_cast<uint64_t>(other.m_nIntLen) + fb;
-  if (lc + ld > kLimit) {
-    ReportOverflow();
-    return One();
+// Digits and at most one comma, nothing else: the number as typed, read eight digits at a time.
+// False (out untouched) for any other text.
+bool FromPlainNumberText(const char* text, std::size_t length, LargeValue& out, LargeValue::CNumberText& info) {
+  const std::size_t whole = TextScan::DigitRun(text, length);
+  std::size_t fraction = 0;
+  if (whole < length) {
+    if (text[whole] != ',') return false;
+    fraction = TextScan::DigitRun(text + whole + 1, length - whole - 1);
+    if (whole + 1 + fraction != length) return false;
   }
-  // C, the multiplicand, is the longer digit string (the receiver's at equal lengths); D the
-  // multiplier.
-  std::vector<unsigned char> c(lc + 8, 0);
-  std::vector<unsigned char> d(ld + 8, 0);
-  DigitString(*this, c.data());
-  DigitString(other, d.data());
-  if (ld > lc) {
-    std::swap(c, d);
-    std::swap(lc, ld);
-  }
-  const uint64_t s = fa + fb;
-  LargeValue result;
-  // The schoolbook rows leave the integer length at the longest row or the product's digit
-  // count, whichever is more (never below 1). Row i is C * D[i] shifted by i: lc + i digits,
-  // one more when C * D[i] reaches 10^lc; a one-digit row 0 is emptied by the shift.
-  uint64_t intLen = 1;
-  std::vector<Limb> product;
-  if (ld > 0) {
-    const unsigned top = d[ld - 1];
-    uint64_t lastRow = 0;
-    if (lc == 1) {
-      const unsigned t = c[0] * top;
-      lastRow = t == 0 ? 0 : (t > 9 ? 2 : 1);
+  info = LargeValue::CNumberText{};
+  info.comma = whole < length;
+  info.fraction = fraction;
+  info.digits = whole + fraction;
+  out.m_bNegative = false;
+  out.m_limbs.resize(DigitKernels::LimbsFor(info.digits));
+  // The k-th digit without the comma is text[k] in the whole part, text[k + 1] after it.
+  const auto digitAt = [&](std::size_t k) { return text[k < whole ? k : k + 1]; };
+  std::size_t end = info.digits;  // one past the limb's last digit
+  for (Limb& limb : out.m_limbs) {
+    const std::size_t begin = end >= kLimbDigits ? end - kLimbDigits : 0;
+    if (end - begin == kLimbDigits && (end <= whole || begin >= whole)) {
+      limb = TextScan::EightDigits(text + begin + (begin >= whole ? 1 : 0));
     } else {
-      std::vector<Limb> row = ToLimbs(c.data(), lc);
-      const size_t n = DigitKernels::LimbsFor(lc);
-      row[n] = DigitKernels::MultiplySmall(row.data(), n, top);
-      lastRow = ld - 1 + lc + (DigitKernels::DecimalDigits(row.data(), n + 1) > lc ? 1 : 0);
+      Limb v = 0;
+      for (std::size_t k = begin; k < end; ++k) v = v * 10 + static_cast<Limb>(digitAt(k) - '0');
+      limb = v;
     }
-    const std::vector<Limb> x = ToLimbs(c.data(), lc);
-    const std::vector<Limb> y = ToLimbs(d.data(), ld);
-    const size_t nx = DigitKernels::LimbsFor(lc);
-    const size_t ny = DigitKernels::LimbsFor(ld);
-    product.assign(nx + ny + 1, 0);
-    DigitKernels::Multiply(x.data(), nx, y.data(), ny, product.data());
-    intLen = std::max({intLen, lastRow, static_cast<uint64_t>(DigitKernels::DecimalDigits(product.data(), nx + ny))});
+    end = begin;
   }
-  // The decimal point moves left by fa + fb; the fraction keeps its trailing zeros.
-  std::vector<unsigned char> digits(intLen + s + 8, 0);
-  if (!product.empty()) DigitKernels::LimbsToDigits(product.data(), product.size(), digits.data(), std::max(intLen, s));
-  const uint64_t intCount = intLen > s ? intLen - s : 0;
-  PlaceDigits(result, digits.data(), intCount, s);
-  result.m_nIntLen = static_cast<unsigned>(intCount > 0 ? intCount : 1);
-  result.m_nFracLen = static_cast<unsigned>(s);
-  return result;
+  Trim(out.m_limbs);
+  out.m_nScale = info.fraction;
+  LargeValue::Canonicalize(out);
+  return true;
 }
 
-void LargeValue::MulPow10(unsigned n) {
-  if (m_nIntLen == 1 && m_IntDigits[0] == 0) m_nIntLen = 0;
-  if (n == 0) return;
-  const uint64_t I0 = m_nIntLen;
-  const uint64_t L = m_nFracLen;
-  const uint64_t m = std::min<uint64_t>(n, L);
-  // The cell at the old fraction length fills the vacated fraction places.
-  const unsigned char stale = CellAt(m_FracDigits, L);
-  // Integer cells move n places up; the units receive the fraction digits one by one (the
-  // tenths first, so it ends highest), then zeros once the fraction is empty.
-  if (n < kCapacity) {
-    const uint64_t moved = std::min(I0, kCapacity - n);
-    std::memmove(m_IntDigits + n, m_IntDigits, moved);
+}  // namespace
+
+void LargeValue::FromNumberText(const char* text, std::size_t length, LargeValue& out, CNumberText& info) {
+  if (FromPlainNumberText(text, length, out, info)) return;
+  info = LargeValue::CNumberText{};
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+      if (info.comma) ++info.fraction;
+    } else if (c == ',') {
+      info.comma = true;
+    }
   }
-  const uint64_t low = std::min<uint64_t>(n, kCapacity);
-  for (uint64_t j = 0; j < low; ++j) {
-    const uint64_t r = n - j;  // the repetition that brought this digit in
-    m_IntDigits[j] = r <= L ? CellAt(m_FracDigits, r - 1) : 0;
+  info.digits = digits;
+  out.m_bNegative = false;
+  out.m_limbs.resize(DigitKernels::LimbsFor(digits));
+  // Eight digits per limb from the least significant end.
+  std::size_t limb = 0;
+  unsigned filled = 0;
+  Limb v = 0;
+  for (std::size_t i = length; i-- > 0;) {
+    const char c = text[i];
+    if (c < '0' || c > '9') continue;
+    v += static_cast<Limb>(c - '0') * kPow10[filled];
+    if (++filled == kLimbDigits) {
+      out.m_limbs[limb++] = v;
+      v = 0;
+      filled = 0;
+    }
   }
-  // Fraction cells move m places towards the point.
-  const uint64_t keep = Clamp(L - m + 1);
-  for (uint64_t k = 0; k < keep; ++k) m_FracDigits[k] = CellAt(m_FracDigits, k + m);
-  for (uint64_t k = L - m + 1; k < Clamp(L); ++k) m_FracDigits[k] = stale;
-  m_nIntLen = static_cast<unsigned>(I0 + n);
-  m_nFracLen = static_cast<unsigned>(L - m);
+  if (filled > 0) out.m_limbs[limb] = v;
+  Trim(out.m_limbs);
+  out.m_nScale = info.fraction;
+  Canonicalize(out);
 }
 
-void LargeValue::DivPow10(unsigned n) {
-  if (m_nIntLen == 0) {
-    m_nIntLen = 1;
-    m_IntDigits[0] = 0;
+void LargeValue::FromDigits(const char* digits, std::size_t count, std::uint64_t fraction, LargeValue& out) {
+  out.m_bNegative = false;
+  out.m_limbs.assign(DigitKernels::LimbsFor(count), 0);
+  // Eight digits per limb from the least significant end.
+  std::size_t limb = 0;
+  std::size_t end = count;
+  while (end > 0) {
+    const std::size_t begin = end >= kLimbDigits ? end - kLimbDigits : 0;
+    Limb v = 0;
+    for (std::size_t i = begin; i < end; ++i) v = v * 10 + static_cast<Limb>(digits[i] - '0');
+    out.m_limbs[limb++] = v;
+    end = begin;
   }
-  bool temporary = false;
-  if (m_nFracLen == 0) {
-    m_nFracLen = 1;
-    m_FracDigits[0] = 0;
-    temporary = true;
-  }
-  const uint64_t I1 = m_nIntLen;
-  const uint64_t L1 = m_nFracLen;
-  // Fraction cells move n places away from the point; the tenths receive the integer digits
-  // one by one (the units first, so they end lowest), then zeros.
-  if (n < kCapacity) {
-    const uint64_t moved = std::min(L1, kCapacity - n);
-    std::memmove(m_FracDigits + n, m_FracDigits, moved);
-  }
-  const uint64_t low = std::min<uint64_t>(n, kCapacity);
-  for (uint64_t j = 0; j < low; ++j) {
-    const uint64_t source = n - 1 - j;
-    m_FracDigits[j] = source < I1 ? CellAt(m_IntDigits, source) : 0;
-  }
-  // Integer cells move n places down; the vacated top cells become 0.
-  const uint64_t intCells = Clamp(I1);
-  if (I1 > n) {
-    const uint64_t moved = intCells > n ? intCells - n : 0;
-    // Nothing moves when n reaches past the cells (lengths beyond the arrays read as zeros).
-    if (moved > 0) std::memmove(m_IntDigits, m_IntDigits + n, moved);
-    std::memset(m_IntDigits + moved, 0, intCells - moved);
-    m_nIntLen = static_cast<unsigned>(I1 - n);
-  } else {
-    std::memset(m_IntDigits, 0, intCells);
-    m_nIntLen = 1;
-  }
-  m_nFracLen = static_cast<unsigned>(L1 + n - (temporary ? 1 : 0));
+  Trim(out.m_limbs);
+  out.m_nScale = fraction;
+  Canonicalize(out);
 }
 
-int LargeValue::IsLessOrEqual(LargeValue other) const { return CompareStored(*this, other) <= 0 ? 1 : 0; }
-
-int LargeValue::IsGreaterOrEqual(LargeValue other) const { return CompareStored(*this, other) >= 0 ? 1 : 0; }
-
-LargeValue LargeValue::Divide(LargeValue divisor) const {
-  // The reciprocal is one of the divisor's magnitude.
-  divisor.m_bNegative = 0;
-  const CString receiverText = ToString();
-  if (receiverText == divisor.ToString()) {
-    LargeValue one;
-    one.Parse("1");
-    return one;
-  }
-  // Any overflow stops the division with the value 0.
-  const unsigned overflowsBefore = g_overflowCount;
-  LargeValue X;
-  X.Parse(receiverText);
-  if (g_overflowCount != overflowsBefore) return LargeValue();
-  const unsigned f = divisor.m_nFracLen;
-  X.MulPow10(f);
-  divisor.MulPow10(f);
-  const CString text = divisor.ToString();
-  if (text == "1") return X;
-  if (text[0] == '1') {
-    int z = 0;
-    while (z + 1 < text.GetLength() && text[z + 1] == '0') ++z;
-    if (z == text.GetLength() - 1) {
-      X.DivPow10(static_cast<unsigned>(z));
-      return X;
-    }
-  }
-  // A zero divisor is refused by the callers; its long division would never end.
-  if (text == "0") return LargeValue();
-  if (static_cast<uint64_t>(text.GetLength()) > kLimit) {
-    ReportOverflow();  // the normalising Parse refuses the text
-    return LargeValue();
-  }
-  // The long division yields the digits of 1/D in order; each step ends with a non-zero digit,
-  // and it stops after N + P + 1 steps or when the remainder is 0. So the quotient is the
-  // expansion of 1/D up to its (N + P + 1)-th non-zero digit, or up to its last digit if it
-  // ends sooner. It needs more cells than the fraction has: overflow.
-  const uint64_t N = static_cast<uint64_t>(text.GetLength());
-  const std::int64_t steps = static_cast<std::int64_t>(N) + divisor.m_nPrecision + 1;
-  LargeValue Q;
-  if (steps > 0) {
-    const uint64_t S = static_cast<uint64_t>(steps);
-    std::vector<unsigned char> dDigits(N);
-    for (uint64_t i = 0; i < N; ++i) dDigits[i] = static_cast<unsigned char>(text[static_cast<int>(N - 1 - i)] - '0');
-    const std::vector<Limb> dLimbs = ToLimbs(dDigits.data(), N);
-    const size_t nd = DigitKernels::LimbsFor(N);
-    // Digits of the expansion to compute: the first N - 1 are zeros, and about one in ten of
-    // the others; a longer run of zeros asks for a second, longer pass.
-    uint64_t e = std::min(kCapacity + 1, N - 1 + S + S / 8 + 16);
-    uint64_t length = 0;
-    std::vector<Limb> q;
-    std::vector<unsigned char> expansion;
-    while (true) {
-      q.assign(DigitKernels::QuotientLimbs(e, nd), 0);
-      const bool exact = DigitKernels::PowerOfTenQuotient(e, dLimbs.data(), nd, q.data());
-      expansion.assign(e, 0);
-      DigitKernels::LimbsToDigits(q.data(), q.size(), expansion.data(), e);
-      // expansion[e - i] is the i-th digit after the point.
-      uint64_t count = 0;
-      uint64_t last = 0;
-      uint64_t i = 1;
-      // Eight digits at a time while they cannot complete the count: digits i .. i + 7 are the
-      // bytes at e - i - 7 .. e - i, the later digits at the lower addresses.
-      for (; i + 7 <= e; i += 8) {
-        const uint64_t x = Load(expansion.data() + (e - i - 7));
-        const uint64_t nonZero = (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
-        const uint64_t here = ((nonZero >> 7) * kOnes) >> 56;  // the number of bytes marked
-        if (count + here >= S) break;
-        count += here;
-        if (nonZero != 0) last = i + 7 - static_cast<uint64_t>(__builtin_ctzll(nonZero)) / 8;
-      }
-      for (; i <= e && count < S; ++i) {
-        if (expansion[e - i] != 0) {
-          ++count;
-          last = i;
-        }
-      }
-      if (count == S || exact) {
-        length = last;
-        break;
-      }
-      if (e >= kCapacity + 1) {
-        length = kCapacity + 1;
-        break;
-      }
-      e = std::min(kCapacity + 1, e + 2 * (S - count) + 32);
-    }
-    if (length > kCapacity) {
-      ReportOverflow();
-      return LargeValue();
-    }
-    std::reverse_copy(expansion.end() - static_cast<std::ptrdiff_t>(length), expansion.end(), Q.m_FracDigits);
-    Q.m_nFracLen = static_cast<unsigned>(length);
-  }
-  Q.MulPow10(f);
-  return Q;
+void LargeValue::SetOne(LargeValue& out) {
+  out.m_limbs.assign(1, 1);
+  out.m_nScale = 0;
+  out.m_bNegative = false;
 }
 
-LargeValue LargeValue::Power(LargeValue exponent) const {
-  const CString baseText = ToString();
-  LargeValue R;
-  R.Parse("1");
-  // An overflow stops the power at once; its value is then 1.
-  if (static_cast<uint64_t>(baseText.GetLength()) > kLimit) {
-    ReportOverflow();  // the normalising Parse of the base refuses the text
-    return R;
+std::uint64_t LargeValue::DigitCount(const LargeValue& x) { return Digits(x.m_limbs); }
+
+std::uint64_t LargeValue::IntegerDigits(const LargeValue& x) {
+  const std::uint64_t digits = Digits(x.m_limbs);
+  return digits > x.m_nScale ? digits - x.m_nScale : 1;
+}
+
+std::uint64_t LargeValue::TextLength(const LargeValue& x) {
+  return IntegerDigits(x) + (x.m_nScale > 0 ? x.m_nScale + 1 : 0);
+}
+
+bool LargeValue::IsIntegerPartOdd(const LargeValue& x) { return DigitAt(x.m_limbs, x.m_nScale) % 2 == 1; }
+
+void LargeValue::Canonicalize(LargeValue& x) {
+  if (x.m_limbs.empty()) {
+    x.m_nScale = 0;
+    return;
   }
-  LargeValue B;
-  B.Parse(baseText);
-  // The count is the exponent's integer part; 10^k for k >= 10 already exceeds 32 bits.
-  uint64_t n = 0;
-  uint64_t weight = 1;
-  bool huge = false;
-  const uint64_t intLen = Clamp(exponent.m_nIntLen);
-  for (uint64_t k = 0; k < intLen; ++k) {
-    const unsigned digit = exponent.m_IntDigits[k];
-    if (k >= 10) {
-      if (digit != 0) huge = true;
-      continue;
+  if (x.m_nScale == 0 || x.m_limbs[0] % 10 != 0) return;
+  std::uint64_t zeros = 0;
+  std::size_t i = 0;
+  while (x.m_limbs[i] == 0) {
+    zeros += kLimbDigits;
+    ++i;
+  }
+  for (Limb v = x.m_limbs[i]; v % 10 == 0; v /= 10) ++zeros;
+  zeros = std::min(zeros, x.m_nScale);
+  ShiftDown(x.m_limbs, zeros);
+  x.m_nScale -= zeros;
+}
+
+int LargeValue::CompareMagnitudes(const LargeValue& a, const LargeValue& b) {
+  if (a.m_limbs.empty() || b.m_limbs.empty()) return a.m_limbs.empty() ? (b.m_limbs.empty() ? 0 : -1) : 1;
+  // Different counts of integer digits decide at once.
+  const std::int64_t ia = static_cast<std::int64_t>(Digits(a.m_limbs)) - static_cast<std::int64_t>(a.m_nScale);
+  const std::int64_t ib = static_cast<std::int64_t>(Digits(b.m_limbs)) - static_cast<std::int64_t>(b.m_nScale);
+  if (ia != ib) return ia < ib ? -1 : 1;
+  const CAligned v = Align(a, b);
+  return CompareLimbs(*v.a, *v.b);
+}
+
+void LargeValue::Add(const LargeValue& a, const LargeValue& b, LargeValue& out) {
+  assert(&out != &a && &out != &b);
+  const CAligned v = Align(a, b);
+  AddLimbs(*v.a, *v.b, out.m_limbs);
+  out.m_nScale = v.scale;
+  out.m_bNegative = false;
+  Canonicalize(out);
+}
+
+void LargeValue::Subtract(const LargeValue& a, const LargeValue& b, LargeValue& out) {
+  assert(&out != &a && &out != &b);
+  const CAligned v = Align(a, b);
+  SubtractLimbs(*v.a, *v.b, out.m_limbs);
+  out.m_nScale = v.scale;
+  out.m_bNegative = false;
+  Canonicalize(out);
+}
+
+void LargeValue::Multiply(const LargeValue& a, const LargeValue& b, LargeValue& out) {
+  assert(&out != &a && &out != &b);
+  MultiplyLimbs(a.m_limbs, b.m_limbs, out.m_limbs);
+  out.m_nScale = a.m_nScale + b.m_nScale;
+  out.m_bNegative = false;
+  Canonicalize(out);
+}
+
+void LargeValue::Quotient(const LargeValue& a, const LargeValue& b, std::uint64_t fraction, LargeValue& out) {
+  assert(!b.m_limbs.empty() && &out != &a && &out != &b);
+  // |a| / |b| * 10^r = (A * 10^(fb + r)) / (B * 10^fa), A and B the magnitudes as whole numbers.
+  std::uint64_t numZeros = b.m_nScale + fraction;
+  std::uint64_t denZeros = a.m_nScale;
+  const std::uint64_t common = std::min(numZeros, denZeros);
+  numZeros -= common;
+  denZeros -= common;
+  thread_local Limbs num, den, rem;
+  num = a.m_limbs;
+  ShiftUp(num, numZeros);
+  den = b.m_limbs;
+  ShiftUp(den, denZeros);
+  DivideWithRemainder(num, den, out.m_limbs, rem);
+  if (HalfOrMore(rem, den)) Increment(out.m_limbs);
+  out.m_nScale = fraction;
+  out.m_bNegative = false;
+  Canonicalize(out);
+}
+
+void LargeValue::Round(LargeValue& x, std::uint64_t fraction) {
+  if (x.m_nScale <= fraction) return;
+  const std::uint64_t drop = x.m_nScale - fraction;
+  const bool up = DigitAt(x.m_limbs, drop - 1) >= 5;
+  ShiftDown(x.m_limbs, drop);
+  if (up) Increment(x.m_limbs);
+  x.m_nScale = fraction;
+  Canonicalize(x);
+}
+
+namespace {
+
+// A positive number known to lie in [lo, hi] * 10^-precision.
+struct CInterval {
+  Limbs lo, hi;
+};
+
+// r = p * q with both ends rounded outwards to `precision` fraction digits; p and q hold
+// numbers with `precision` fraction digits, q may be p.
+void MultiplyIntervals(const CInterval& p, const CInterval& q, std::uint64_t precision, CInterval& r) {
+  thread_local Limbs product, low;
+  MultiplyLimbs(p.lo, q.lo, product);
+  r.lo = product;
+  ShiftDown(r.lo, precision);
+  MultiplyLimbs(p.hi, q.hi, product);
+  low = product;
+  ShiftDown(low, precision);
+  // Up by one unit unless the dropped digits are all zero.
+  thread_local Limbs back;
+  back = low;
+  ShiftUp(back, precision);
+  const bool exact = CompareLimbs(back, product) == 0;
+  r.hi.swap(low);
+  if (!exact) Increment(r.hi);
+}
+
+// Digits before the comma of limbs * 10^-precision (at least one).
+std::uint64_t IntervalIntegerDigits(const Limbs& x, std::uint64_t precision) {
+  const std::uint64_t digits = Digits(x);
+  return digits > precision ? digits - precision : 1;
+}
+
+// x * 10^-precision rounded half away from zero to `fraction` digits, as limbs of scale fraction.
+void RoundEnd(const Limbs& x, std::uint64_t precision, std::uint64_t fraction, Limbs& out) {
+  out = x;
+  const std::uint64_t drop = precision - fraction;
+  const bool up = DigitAt(out, drop - 1) >= 5;
+  ShiftDown(out, drop);
+  if (up) Increment(out);
+}
+
+// The bits of a whole number given as limbs, least significant first, in 32-bit words.
+std::vector<std::uint32_t> BinaryWords(Limbs x) {
+  std::vector<std::uint32_t> words;
+  while (!x.empty()) {
+    std::uint64_t rem = 0;
+    for (std::size_t i = x.size(); i-- > 0;) {
+      const std::uint64_t cur = rem * kLimbBase + x[i];  // below 2^59
+      x[i] = static_cast<Limb>(cur >> 32);
+      rem = cur & 0xFFFFFFFFull;
     }
-    n += digit * weight;
-    weight *= 10;
+    Trim(x);
+    words.push_back(static_cast<std::uint32_t>(rem));
   }
-  if (n > 0xFFFFFFFFull) huge = true;
-  const bool zeroOrOne = baseText == "0" || baseText == "1";
-  if (huge) {
-    if (zeroOrOne) return B;
-    ReportOverflow();
-    return R;
+  return words;
+}
+
+// A lower bound of log10 of a whole number given as limbs (not zero): its top limbs as a double,
+// a little smaller than they are, and the count of the limbs below them.
+double LowerLog10(const Limbs& x) {
+  double v = 0;
+  const std::size_t top = std::min<std::size_t>(x.size(), 3);
+  for (std::size_t i = 0; i < top; ++i) v = v * kLimbBase + x[x.size() - 1 - i];
+  return std::log10(v * (1 - 1e-12)) + static_cast<double>((x.size() - top) * kLimbDigits) - 1e-9;
+}
+
+// Whether x^n (0 < x < 1) is certainly below half a unit of the `fraction`-th digit:
+// x^n = exp(n ln(1 - d)) <= exp(-n d) with d = 1 - x, so it is when n d > ln 2 + fraction ln 10.
+// Lower bounds of n and d keep the decision safe; huge exponents of a base near 1 are decided
+// without multiplying at all.
+bool PowerRoundsToZero(const LargeValue& x, const Limbs& n, std::uint64_t fraction) {
+  // d = (10^f - X) / 10^f.
+  Limbs one(1, 1);
+  ShiftUp(one, x.m_nScale);
+  Limbs d;
+  SubtractLimbs(one, x.m_limbs, d);
+  const double needed = 0.6931471805599453 + static_cast<double>(fraction) * 2.302585092994046 + 1;
+  return LowerLog10(n) + LowerLog10(d) - static_cast<double>(x.m_nScale) > std::log10(needed);
+}
+
+}  // namespace
+
+bool LargeValue::Power(const LargeValue& x, const LargeValue& e, std::uint64_t fraction, std::uint64_t limit, LargeValue& out) {
+  assert(&out != &x && &out != &e);
+  out.m_bNegative = false;
+  Limbs n = e.m_limbs;
+  ShiftDown(n, e.m_nScale);
+  const bool one = x.m_nScale == 0 && x.m_limbs.size() == 1 && x.m_limbs[0] == 1;
+  if (n.empty() || one) {
+    SetOne(out);
+    return true;
   }
-  if (n == 0) return R;
-  // Products of 0 and of 1 keep the base's own state after the first multiplication.
-  if (zeroOrOne) return B;
-  if (B.m_bNegative != 0 || baseText[0] == '-') {
-    // Not reached by the calculator: a sign in the base text parses to a leading zero cell,
-    // which the n-fold product carries along; that product grows at every step, so it
-    // overflows within the limit's count of steps.
-    const unsigned before = g_overflowCount;
-    for (uint64_t i = 0; i < n; ++i) {
-      R.Assign(R.Multiply(B));
-      if (g_overflowCount != before) break;
-    }
-    return R;
+  if (x.m_limbs.empty()) {
+    out.m_limbs.clear();
+    out.m_nScale = 0;
+    return true;
   }
-  const uint64_t fb = B.m_nFracLen;
-  const uint64_t lb = static_cast<uint64_t>(B.m_nIntLen) + fb;
-  std::vector<unsigned char> bDigits(lb + 8, 0);
-  DigitString(B, bDigits.data());
-  LargeValue result;
-  if (B.m_nIntLen == 1 && B.m_IntDigits[0] == 0) {
-    // A pure fraction: every product keeps the integer part 0 (the multiplier's top digit is
-    // that 0), and its digit string has 1 + j * fb digits after j steps. Step j needs
-    // 2 + j * fb digits.
-    if (2 + n * fb > kLimit) {
-      ReportOverflow();
-      return R;
-    }
-  } else if (1 + lb > kLimit || static_cast<double>(n - 1) * 0.30102 > static_cast<double>(kLimit - lb)) {
-    // Step j needs the digits of base^(j-1) plus the base's; base^(n-1) is at least 2^(n-1).
-    ReportOverflow();
-    return R;
+  // m = n - 1 in binary, most significant bit first.
+  std::vector<std::uint32_t> m = BinaryWords(n);
+  for (std::uint32_t& w : m)
+    if (w-- != 0) break;
+  while (!m.empty() && m.back() == 0) m.pop_back();
+  std::uint64_t bits = 0;
+  if (!m.empty()) {
+    bits = (m.size() - 1) * 32;
+    for (std::uint32_t top = m.back(); top > 0; top >>= 1) ++bits;
   }
-  // The value: the base's digit string to the n-th power by squaring. For a base of 1 or more
-  // the n-fold product carries no leading zeros, so its digit count decides the overflow:
-  // base^(n-1) may have at most LIMIT - lb digits.
-  const bool fraction = B.m_nIntLen == 1 && B.m_IntDigits[0] == 0;
-  const uint64_t threshold = fraction ? kLimit : kLimit - lb;
-  std::vector<Limb> base = ToLimbs(bDigits.data(), lb);
-  const size_t nb = DigitKernels::Trimmed(base.data(), base.size());
-  std::vector<Limb> x(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(nb));
-  std::vector<Limb> t;
-  const uint64_t power = fraction ? n : n - 1;
-  bool overflow = false;
-  if (power == 0) {
-    x.assign(1, 1);
-  } else {
-    int bit = 63;
-    while (((power >> bit) & 1) == 0) --bit;
-    for (--bit; bit >= 0 && !overflow; --bit) {
-      if (2 * DigitKernels::DecimalDigits(x.data(), x.size()) > threshold + 1) {
-        overflow = true;
-        break;
+  auto bit = [&m](std::uint64_t i) { return (m[i / 32] >> (i % 32)) & 1u; };
+
+  const bool belowOne = Digits(x.m_limbs) <= x.m_nScale;
+  if (belowOne && PowerRoundsToZero(x, n, fraction)) {
+    out.m_limbs.clear();
+    out.m_nScale = 0;
+    return true;
+  }
+  const std::uint64_t baseDigits = IntegerDigits(x);
+  if (x.m_nScale == 0) {
+    // A whole base: every partial power is exact, so the squaring needs no guard digits and
+    // no bounds; the capacity checks are the ones below, on exact values.
+    Limbs y(1, 1), t;
+    if (bits > 0) y = x.m_limbs;
+    for (std::uint64_t i = bits > 0 ? bits - 1 : 0; i-- > 0;) {
+      MultiplyLimbs(y, y, t);
+      y.swap(t);
+      if (bit(i)) {
+        MultiplyLimbs(y, x.m_limbs, t);
+        y.swap(t);
       }
-      t.assign(2 * x.size(), 0);
-      DigitKernels::Square(x.data(), x.size(), t.data());
-      t.resize(DigitKernels::Trimmed(t.data(), t.size()));
-      x.swap(t);
-      if ((power >> bit) & 1) {
-        t.assign(x.size() + nb, 0);
-        DigitKernels::Multiply(x.data(), x.size(), base.data(), nb, t.data());
-        t.resize(DigitKernels::Trimmed(t.data(), t.size()));
-        x.swap(t);
-      }
-      if (DigitKernels::DecimalDigits(x.data(), x.size()) > threshold) overflow = true;
+      if (Digits(y) > limit) return false;
     }
+    if (Digits(y) + baseDigits > limit) return false;
+    MultiplyLimbs(y, x.m_limbs, out.m_limbs);
+    out.m_nScale = 0;
+    Canonicalize(out);
+    return true;
   }
-  if (!fraction && !overflow) {
-    if (DigitKernels::DecimalDigits(x.data(), x.size()) > threshold) {
-      overflow = true;
+  // x itself is held exactly: the precision is never below its fraction digits.
+  std::uint64_t precision = std::max(x.m_nScale, fraction) + 16;
+  for (;;) {
+    CInterval base;
+    base.lo = x.m_limbs;
+    ShiftUp(base.lo, precision - x.m_nScale);
+    base.hi = base.lo;
+    // y = x^m by squaring from the top bit; for x > 1 every partial power is at most x^m, for
+    // x < 1 at least x^m.
+    CInterval y, t;
+    if (bits == 0) {
+      y.lo.assign(1, 1);
+      ShiftUp(y.lo, precision);
+      y.hi = y.lo;
     } else {
-      t.assign(x.size() + nb, 0);
-      DigitKernels::Multiply(x.data(), x.size(), base.data(), nb, t.data());
-      x.swap(t);
+      y = base;
     }
+    bool zero = false;
+    // Half a unit of the rounding, in units of the precision: below it the power rounds to 0.
+    Limbs half(1, 5);
+    ShiftUp(half, precision - fraction - 1);
+    for (std::uint64_t i = bits > 0 ? bits - 1 : 0; i-- > 0;) {
+      MultiplyIntervals(y, y, precision, t);
+      std::swap(y, t);
+      if (bit(i)) {
+        MultiplyIntervals(y, base, precision, t);
+        std::swap(y, t);
+      }
+      if (!belowOne && IntervalIntegerDigits(y.lo, precision) > limit) return false;
+      if (belowOne && CompareLimbs(y.hi, half) < 0) {
+        zero = true;
+        break;
+      }
+    }
+    if (zero) {
+      out.m_limbs.clear();
+      out.m_nScale = 0;
+      return true;
+    }
+    const std::uint64_t intLo = IntervalIntegerDigits(y.lo, precision);
+    const std::uint64_t intHi = IntervalIntegerDigits(y.hi, precision);
+    if (intLo > limit) return false;
+    if (intLo == intHi) {
+      if (intLo + baseDigits > limit) return false;
+      MultiplyIntervals(y, base, precision, t);
+      Limbs lo, hi;
+      RoundEnd(t.lo, precision, fraction, lo);
+      RoundEnd(t.hi, precision, fraction, hi);
+      if (CompareLimbs(lo, hi) == 0) {
+        out.m_limbs.swap(lo);
+        Trim(out.m_limbs);
+        out.m_nScale = fraction;
+        Canonicalize(out);
+        return true;
+      }
+    }
+    // Undecided: twice the digits (exact at the latest once they hold every fraction digit).
+    precision *= 2;
   }
-  if (overflow) {
-    ReportOverflow();
-    return R;
-  }
-  const uint64_t s = n * fb;
-  const uint64_t digitCount = DigitKernels::DecimalDigits(x.data(), x.size());
-  const uint64_t intCount = fraction ? 0 : digitCount - s;
-  std::vector<unsigned char> digits(intCount + s + 8, 0);
-  DigitKernels::LimbsToDigits(x.data(), x.size(), digits.data(), intCount + s);
-  PlaceDigits(result, digits.data(), intCount, s);
-  result.m_nIntLen = static_cast<unsigned>(fraction ? 1 : intCount);
-  result.m_nFracLen = static_cast<unsigned>(s);
-  return result;
 }
+
+void LargeValue::AppendText(const LargeValue& x, std::string& out) {
+  if (x.m_bNegative) out.push_back('-');
+  const std::uint64_t digits = Digits(x.m_limbs);
+  const std::uint64_t scale = x.m_nScale;
+  const std::uint64_t width = std::max<std::uint64_t>(digits, scale + 1);
+  const std::size_t start = out.size();
+  out.append(static_cast<std::size_t>(width), '0');
+  // Digits from the least significant end, eight per limb; the top limb without its zeros.
+  char* p = out.data() + out.size();
+  for (std::size_t i = 0; i < x.m_limbs.size(); ++i) {
+    const unsigned count = i + 1 < x.m_limbs.size() ? kLimbDigits : static_cast<unsigned>(digits - i * kLimbDigits);
+    char eight[kLimbDigits];
+    TextScan::WriteEightDigits(x.m_limbs[i], eight);
+    p -= count;
+    std::memcpy(p, eight + kLimbDigits - count, count);
+  }
+  if (scale > 0) out.insert(out.begin() + static_cast<std::ptrdiff_t>(start + width - scale), ',');
+}
+

@@ -1,64 +1,73 @@
 #pragma once
-// LargeValue: a signed decimal fixed-point number with LARGEVALUE_CAPACITY integer and fraction
-// digit cells, one decimal digit (0..9) per byte, units and tenths at index 0 of their arrays.
-// The arithmetic works on magnitudes; callers decide signs. Operands go by value, results come
-// back by value and are stored with Assign.
+// LargeValue: an exact decimal number, the one number type of the calculator. The magnitude
+// is a whole number in base 10^8 limbs (DigitKernels), least significant first, with no zero
+// limb at the top (zero has no limbs); m_nScale of its digits are fraction digits. The sign is
+// a flag of its own, so a zero may be negative, as a result text "-0" is.
+//
+// The operations work on magnitudes and ignore the signs of their operands; the caller decides
+// the sign of a result. Results are canonical (no zero fraction digit at the end) unless a
+// contract says otherwise. An output never aliases an input.
 
-#include "platform/core/CString.h"
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
-#ifndef LARGEVALUE_CAPACITY
-#define LARGEVALUE_CAPACITY 10000
-#endif
-// The longest operand (digits per part, or characters of a text to Parse) that is accepted.
-#ifndef LARGEVALUE_LIMIT
-#define LARGEVALUE_LIMIT 9900
-#endif
+#include "number/DigitKernels.h"
 
-class LargeValue {
-public:
-  CString m_strValue;
-  CString m_strExtra;
-  int m_bNegative;
-  unsigned m_nIntLen;
-  unsigned m_nFracLen;
-  unsigned char m_IntDigits[LARGEVALUE_CAPACITY];
-  unsigned char m_FracDigits[LARGEVALUE_CAPACITY];
-  int m_nPrecision;
+struct LargeValue {
+  std::vector<DigitKernels::Limb> m_limbs;
+  std::uint64_t m_nScale = 0;
+  bool m_bNegative = false;
 
-  LargeValue();
-  LargeValue(const LargeValue& other);
-  LargeValue& operator=(const LargeValue& other);
-  virtual ~LargeValue();
+  // From `count` digit characters ('0'..'9', most significant first) of which the last `fraction`
+  // are fraction digits; canonical, positive.
+  static void FromDigits(const char* digits, std::size_t count, std::uint64_t fraction, LargeValue& out);
+  // What a number text holds besides its value.
+  struct CNumberText {
+    std::uint64_t digits = 0;    // its digits
+    std::uint64_t fraction = 0;  // digits after its first comma
+    bool comma = false;          // it has a comma
+  };
+  // From a number text: digits, and commas and other characters that are skipped; the digits
+  // after the first comma are the fraction. Canonical, positive.
+  static void FromNumberText(const char* text, std::size_t length, LargeValue& out, CNumberText& info);
+  // The value 1.
+  static void SetOne(LargeValue& out);
 
-  void Assign(LargeValue v);
-  void Clear();
-  void Parse(CString text);
-  CString ToString() const;
-  void SetFromFloat(float f);
-  unsigned GetIntLen() const { return m_nIntLen; }
-  unsigned GetFracLen() const { return m_nFracLen; }
-  void SetFracLen(unsigned n);
-  void SetNegative(int flag);
-  CString GetExtra() const { return m_strExtra; }
+  static bool IsZero(const LargeValue& x) { return x.m_limbs.empty(); }
+  // Digits of the magnitude as a whole number (0 for zero).
+  static std::uint64_t DigitCount(const LargeValue& x);
+  // Digits before the comma in the canonical text ("0" counts as one).
+  static std::uint64_t IntegerDigits(const LargeValue& x);
+  // Length of the canonical text of the magnitude (digits and comma, no sign).
+  static std::uint64_t TextLength(const LargeValue& x);
+  // Whether the integer part is odd.
+  static bool IsIntegerPartOdd(const LargeValue& x);
 
-  LargeValue Add(LargeValue other) const;
-  LargeValue Subtract(LargeValue other) const;
-  LargeValue Multiply(LargeValue other) const;
-  void MulPow10(unsigned n);
-  void DivPow10(unsigned n);
-  // The reciprocal of |divisor| (called on a value holding 1). When the quotient would need
-  // more fraction cells than the capacity, the overflow is shown and counted and the result is
-  // 0. A zero divisor (refused by the callers) gives 0 without a message.
-  LargeValue Divide(LargeValue divisor) const;
-  int IsLessOrEqual(LargeValue other) const;
-  int IsGreaterOrEqual(LargeValue other) const;
-  // The receiver to the integer part of exponent. Stops at the first overflow: one message,
-  // counted, result 1. An integer part of 2^32 or more gives 0 for the base 0, 1 for the
-  // base 1 and an overflow for any other base.
-  LargeValue Power(LargeValue exponent) const;
+  // -1, 0, 1 as |a| < |b|, |a| = |b|, |a| > |b|.
+  static int CompareMagnitudes(const LargeValue& a, const LargeValue& b);
+  // out = |a| + |b|.
+  static void Add(const LargeValue& a, const LargeValue& b, LargeValue& out);
+  // out = |a| - |b|; |a| >= |b|.
+  static void Subtract(const LargeValue& a, const LargeValue& b, LargeValue& out);
+  // out = |a| * |b|, exact.
+  static void Multiply(const LargeValue& a, const LargeValue& b, LargeValue& out);
+  // |a| / |b| rounded half away from zero to `fraction` digits; b is not zero.
+  static void Quotient(const LargeValue& a, const LargeValue& b, std::uint64_t fraction, LargeValue& out);
+  // x rounded half away from zero to `fraction` fraction digits (the sign is kept).
+  static void Round(LargeValue& x, std::uint64_t fraction);
+  // Drops the zero fraction digits at the end; a zero gets scale 0.
+  static void Canonicalize(LargeValue& x);
 
-  // Capacity overflow signal: every routine that shows the overflow message also counts it
-  // here, so a caller can tell that an operation overflowed without reading message texts:
-  // compare the count before and after.
-  static unsigned OverflowCount();
+  // |x| to the power of the integer part of |e|, the exact value rounded half away from zero to
+  // `fraction` digits. Refused (false) when the integer digits of |x|^(n-1) and of |x| together
+  // exceed `limit`, n > 0, |x| neither 0 nor 1 (the capacity of the last multiplication).
+  // Huge exponents and fractions are computed with guard digits in intervals, with more digits
+  // until the rounding is decided, so the result is the one the exact value gives.
+  static bool Power(const LargeValue& x, const LargeValue& e, std::uint64_t fraction, std::uint64_t limit, LargeValue& out);
+
+  // Appends the canonical text: "-" when negative, the integer digits ("0" below 1), then "," and
+  // the fraction digits when there are any.
+  static void AppendText(const LargeValue& x, std::string& out);
 };

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/core/TextScan.h"
+#include "platform/core/AsciiScan.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 // Appends the run of plain ASCII at text[i] to out as it stands (the whole of an expression as
 // a rule) and moves i past it; false when that was the end of the text.
 bool CopyAsciiRun(std::string_view text, size_t& i, std::string& out) {
-  const size_t ascii = TextScan::AsciiRun(text.data() + i, text.size() - i);
+  const size_t ascii = AsciiScan::AsciiRun(text.data() + i, text.size() - i);
   out.append(text.data() + i, ascii);
   i += ascii;
   return i < text.size();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calc/CalcTexts.h"
+#include "number/Capacity.h"
 #include "tests/calc/DialogFixture.h"
 
 namespace {
@@ -340,15 +341,15 @@ const CFailureCase kFailures[] = {
     {"0^(0-1)", CalcTexts::kDivisionByZero},
     {"3+(1-1)^(0-2)", CalcTexts::kDivisionByZero},
     {"2*(5/(2-2))", CalcTexts::kDivisionByZero},
-    {"2^32885", NumberTexts::kOverflow},
-    {"2^70000", NumberTexts::kOverflow},
-    {"1+2^32885*3", NumberTexts::kOverflow},
-    {"2^4294967296", NumberTexts::kOverflow},
-    {"3^99999999999999999999", NumberTexts::kOverflow},
-    {"2^32884*1", NumberTexts::kOverflow},
-    {"10^9899", NumberTexts::kOverflow},
-    {"10^9898/0,01", NumberTexts::kOverflow},
-    {"1,5^56217", NumberTexts::kOverflow},
+    {"2^32885", CalcTexts::kOverflow},
+    {"2^70000", CalcTexts::kOverflow},
+    {"1+2^32885*3", CalcTexts::kOverflow},
+    {"2^4294967296", CalcTexts::kOverflow},
+    {"3^99999999999999999999", CalcTexts::kOverflow},
+    {"2^32884*1", CalcTexts::kOverflow},
+    {"10^9899", CalcTexts::kOverflow},
+    {"10^9898/0,01", CalcTexts::kOverflow},
+    {"1,5^56217", CalcTexts::kOverflow},
 };
 INSTANTIATE_TEST_SUITE_P(Failures, CFailureTest, ::testing::ValuesIn(kFailures));
 
@@ -407,7 +408,7 @@ TEST_F(CDialogTest, WorkGrowsWithTheText) {
 }
 
 TEST_F(CDialogTest, OverlongNumbersOverflow) {
-  const std::string limit(LARGEVALUE_LIMIT, '7');
+  const std::string limit(Capacity::kOperandLimit, '7');
   Calculate(limit.c_str());
   EXPECT_TRUE(m_dlg->m_bCalcSucceeded);
   EXPECT_EQ(m_messages.Total(), 0);
@@ -416,7 +417,7 @@ TEST_F(CDialogTest, OverlongNumbersOverflow) {
     m_messages.Reset();
     Calculate(input.c_str());
     EXPECT_FALSE(m_dlg->m_bCalcSucceeded) << input.size();
-    EXPECT_EQ(m_messages.Count(NumberTexts::kOverflow), 1);
+    EXPECT_EQ(m_messages.Count(CalcTexts::kOverflow), 1);
     EXPECT_EQ(Box(), input);
   }
 }

@@ -1,14 +1,15 @@
 // The calculation at the edges of the digit capacity, every limit taken from the build's
-// LARGEVALUE_CAPACITY and LARGEVALUE_LIMIT (the tiny-capacity build reaches them with short
+// Capacity::kDigits and Capacity::kOperandLimit (the tiny-capacity build reaches them with short
 // numbers).
 #include <string>
 
 #include "calc/CalcTexts.h"
+#include "number/Capacity.h"
 #include "tests/calc/DialogFixture.h"
 
 namespace {
 
-constexpr int kLimit = LARGEVALUE_LIMIT;
+constexpr int kLimit = Capacity::kOperandLimit;
 
 class CCapacityTest : public CDialogTest {
 protected:
@@ -22,7 +23,7 @@ protected:
     Calculate(input.c_str());
     EXPECT_FALSE(m_dlg->m_bCalcSucceeded) << input;
     EXPECT_EQ(m_messages.Total(), 1) << input;
-    EXPECT_EQ(m_messages.Count(NumberTexts::kOverflow), 1) << input;
+    EXPECT_EQ(m_messages.Count(CalcTexts::kOverflow), 1) << input;
     EXPECT_EQ(Box(), input);
     EXPECT_EQ(Utf8(m_dlg->m_strHistory), history);
   }
@@ -74,8 +75,8 @@ TEST_F(CCapacityTest, RoundingAtTheFractionCapacity) {
   ExpectResult("1/8", "0,125");
   Calculate("1/3");
   EXPECT_TRUE(m_dlg->m_bCalcSucceeded);
-  EXPECT_EQ(Box(), "0," + std::string(LARGEVALUE_CAPACITY, '3'));
-  EXPECT_EQ(Text(IDC_FRAC_DIGITS), std::to_string(LARGEVALUE_CAPACITY));
+  EXPECT_EQ(Box(), "0," + std::string(Capacity::kDigits, '3'));
+  EXPECT_EQ(Text(IDC_FRAC_DIGITS), std::to_string(Capacity::kDigits));
   // Such a result is longer than an operand may be.
   ExpectOverflow("1/3+1");
 }

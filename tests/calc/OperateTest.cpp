@@ -2,6 +2,7 @@
 #include <string>
 
 #include "calc/CalcTexts.h"
+#include "number/Capacity.h"
 #include "tests/calc/DialogFixture.h"
 
 namespace {
@@ -117,19 +118,19 @@ TEST_F(CDialogTest, RoundingBeyondTheFractionCapacityIsLimitedToIt) {
   EXPECT_EQ(Utf8(m_dlg->Operate("1/8")), "0,125");
   EXPECT_EQ(Utf8(m_dlg->Operate("1,5*1,5")), "2,25");
   const CString third = m_dlg->Operate("1/3");
-  EXPECT_EQ(third.GetLength(), 2 + LARGEVALUE_CAPACITY);
-  EXPECT_EQ(m_dlg->m_nResultFracLen, static_cast<UINT>(LARGEVALUE_CAPACITY));
+  EXPECT_EQ(third.GetLength(), 2 + Capacity::kDigits);
+  EXPECT_EQ(m_dlg->m_nResultFracLen, static_cast<UINT>(Capacity::kDigits));
   EXPECT_EQ(m_messages.Total(), 0);
 }
 
 TEST_F(CDialogTest, LongResultsHaveTheirTrueDigitCounts) {
   // A sum with one more integer digit than an operand may have.
-  const std::string nines(LARGEVALUE_LIMIT, '9');
-  EXPECT_EQ(Utf8(m_dlg->Operate(CString((nines + "+1").c_str()))).size(), LARGEVALUE_LIMIT + 1u);
-  EXPECT_EQ(m_dlg->m_nResultIntLen, LARGEVALUE_LIMIT + 1u);
+  const std::string nines(Capacity::kOperandLimit, '9');
+  EXPECT_EQ(Utf8(m_dlg->Operate(CString((nines + "+1").c_str()))).size(), Capacity::kOperandLimit + 1u);
+  EXPECT_EQ(m_dlg->m_nResultIntLen, Capacity::kOperandLimit + 1u);
   EXPECT_EQ(m_dlg->m_nResultFracLen, 0u);
   EXPECT_EQ(Utf8(m_dlg->Operate(CString(("-" + nines + "-0").c_str()))), "-" + nines);
-  EXPECT_EQ(m_dlg->m_nResultIntLen, static_cast<UINT>(LARGEVALUE_LIMIT));
+  EXPECT_EQ(m_dlg->m_nResultIntLen, static_cast<UINT>(Capacity::kOperandLimit));
   EXPECT_EQ(m_messages.Total(), 0);
 }
 
@@ -139,7 +140,7 @@ TEST_F(CDialogTest, LongResultsHaveTheirTrueDigitCounts) {
 
 #include <random>
 
-#include "number/Decimal.h"
+#include "number/LargeValue.h"
 #include "tests/calc/RandomExpressions.h"
 
 namespace {
@@ -168,13 +169,13 @@ TEST(CQuotientKernelTest, RoundedHalfAwayFromZeroLikeGmp) {
     const std::uint32_t fa = static_cast<std::uint32_t>(rng() % (a.size() + 1));
     const std::uint32_t fb = static_cast<std::uint32_t>(rng() % (b.size() + 1));
     const std::uint32_t rounding = static_cast<std::uint32_t>(rng() % 60);
-    CDecimal x, y, q;
-    Decimal::FromDigits(a.data(), a.size(), fa, x);
-    Decimal::FromDigits(b.data(), b.size(), fb, y);
-    Decimal::Quotient(x, y, rounding, q);
+    LargeValue x, y, q;
+    LargeValue::FromDigits(a.data(), a.size(), fa, x);
+    LargeValue::FromDigits(b.data(), b.size(), fb, y);
+    LargeValue::Quotient(x, y, rounding, q);
     ASSERT_LE(q.m_nScale, rounding);
     std::string text;
-    Decimal::AppendText(q, text);
+    LargeValue::AppendText(q, text);
     // The quotient's digits on the scale of the rounding, as a whole number.
     const size_t comma = text.find(',');
     std::string whole = text;
@@ -210,11 +211,11 @@ TEST(CNumberTextTest, ReadAndPrintedAtEveryLimbBoundary) {
         if (fraction > 2 && rng() % 3 == 0) f[fraction - 1] = '0';
         const std::string text = w + (form == 0 ? "" : ",") + f;
         if (text.empty() || text == ",") continue;
-        CDecimal fast, slow;
-        Decimal::CNumberText info, slowInfo;
-        Decimal::FromNumberText(text.data(), text.size(), fast, info);
+        LargeValue fast, slow;
+        LargeValue::CNumberText info, slowInfo;
+        LargeValue::FromNumberText(text.data(), text.size(), fast, info);
         const std::string marked = text + "%";
-        Decimal::FromNumberText(marked.data(), marked.size(), slow, slowInfo);
+        LargeValue::FromNumberText(marked.data(), marked.size(), slow, slowInfo);
         ASSERT_EQ(fast.m_limbs, slow.m_limbs) << text;
         ASSERT_EQ(fast.m_nScale, slow.m_nScale) << text;
         ASSERT_EQ(info.digits, whole + fraction) << text;
@@ -224,7 +225,7 @@ TEST(CNumberTextTest, ReadAndPrintedAtEveryLimbBoundary) {
         std::string decimals = f.substr(0, f.find_last_not_of('0') + 1);
         if (integer.empty()) integer = "0";
         std::string printed;
-        Decimal::AppendText(fast, printed);
+        LargeValue::AppendText(fast, printed);
         ASSERT_EQ(printed, decimals.empty() ? integer : integer + "," + decimals) << text;
       }
     }
@@ -250,12 +251,12 @@ TEST(CPowerTest, ExactValueRoundedLikeGmp) {
     const unsigned fraction = std::min<unsigned>(fracCount, static_cast<unsigned>(digits.size()));
     const unsigned long n = i % 50 == 0 ? 1000 + pick(11000) : pick(300);
     const unsigned rounding = pick(61);
-    CDecimal x, e, out;
-    Decimal::FromDigits(digits.data(), digits.size(), fraction, x);
+    LargeValue x, e, out;
+    LargeValue::FromDigits(digits.data(), digits.size(), fraction, x);
     // The exponent sometimes with a fraction, which does not count.
     std::string exponent = std::to_string(n) + (i % 3 == 0 ? "7" : "");
-    Decimal::FromDigits(exponent.data(), exponent.size(), i % 3 == 0 ? 1 : 0, e);
-    const bool fits = Decimal::Power(x, e, rounding, LARGEVALUE_LIMIT, out);
+    LargeValue::FromDigits(exponent.data(), exponent.size(), i % 3 == 0 ? 1 : 0, e);
+    const bool fits = LargeValue::Power(x, e, rounding, Capacity::kOperandLimit, out);
     // Exact: X^n / 10^(f n).
     const mpz_class X(digits, 10);
     mpz_class power, previous;
@@ -265,7 +266,7 @@ TEST(CPowerTest, ExactValueRoundedLikeGmp) {
     bool overflow = false;
     if (!trivial) {
       mpz_pow_ui(previous.get_mpz_t(), X.get_mpz_t(), n - 1);
-      overflow = integerDigits(previous, fraction * (n - 1)) + integerDigits(X, fraction) > LARGEVALUE_LIMIT;
+      overflow = integerDigits(previous, fraction * (n - 1)) + integerDigits(X, fraction) > Capacity::kOperandLimit;
     }
     const std::string where = digits + " f" + std::to_string(fraction) + " ^" + std::to_string(n) + " r" + std::to_string(rounding);
     ASSERT_EQ(fits, !overflow) << where;
@@ -285,7 +286,7 @@ TEST(CPowerTest, ExactValueRoundedLikeGmp) {
       mpz_ui_pow_ui(expected.get_mpz_t(), 10, rounding);
     }
     std::string text;
-    Decimal::AppendText(out, text);
+    LargeValue::AppendText(out, text);
     const size_t comma = text.find(',');
     std::string whole = text;
     if (comma != std::string::npos) whole.erase(comma, 1);

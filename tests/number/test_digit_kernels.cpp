@@ -1,5 +1,6 @@
 // test_digit_kernels: the limb kernels of LargeValue against GMP, through the contracts written
-// above each kernel (lengths of inputs and outputs, zero limbs, no writes past the output).
+// above each kernel (lengths of inputs and outputs, zero limbs, no writes past the output), and
+// the word-wise digit scans of number texts against their byte-by-byte meaning.
 //
 // Operands are random and edge-shaped limb arrays: all 99999999, all 50000000, alternating
 // patterns, a single limb, zero limbs at the top or the bottom, a power of the limb base, and
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "number/DigitKernels.h"
+#include "number/TextScan.h"
 
 namespace {
 
@@ -132,97 +134,55 @@ std::size_t AnyLength(std::mt19937_64& rng) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Conversions between digit strings (text) and limbs.
+// The word-wise digit scans of number texts against their byte-by-byte meaning.
 
-// Decimal text (most significant first) as a digit string (least significant first).
-std::vector<unsigned char> DigitsOf(const std::string& text) {
-  std::vector<unsigned char> d(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) d[i] = static_cast<unsigned char>(text[text.size() - 1 - i] - '0');
-  return d;
-}
-
-std::string RandomText(std::mt19937_64& rng, std::size_t count) {
-  std::string text(count, '0');
-  const unsigned style = static_cast<unsigned>(rng() % 4);
-  for (std::size_t i = 0; i < count; ++i) {
-    char c = static_cast<char>('0' + rng() % 10);
-    if (style == 1) c = '9';
-    if (style == 2 && i < count / 2) c = '0';  // leading zeros: zero limbs at the top
-    if (style == 3 && i >= count / 2) c = '0';  // trailing zeros: zero limbs at the bottom
-    text[i] = c;
-  }
+// Bytes mostly digits, with the neighbours of the digit range and bytes whose + 6 carries
+// (0xFA..0xFF).
+std::string RandomBytes(std::mt19937_64& rng, std::size_t n) {
+  static const char kPool[] = "0123456789012345678901234567890123456789/:,+-*^()% \x80\xC3\xFA\xFF\xF9\x7F";
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text.push_back(kPool[rng() % (sizeof kPool - 1)]);
   return text;
 }
 
-TEST(DigitKernelsConversion, DigitsToLimbsAgainstGmp) {
-  std::mt19937_64 rng(Seed());
-  for (int round = 0; round < Iterations(); ++round) {
-    const std::size_t count = round < 70 ? static_cast<std::size_t>(round) : 1 + rng() % 400;
-    const std::string text = RandomText(rng, count);
-    const std::vector<unsigned char> digits = DigitsOf(text);
-    const std::size_t limbs = DigitKernels::LimbsFor(count);
-    ASSERT_EQ(limbs, (count + kLimbDigits - 1) / kLimbDigits);
-    COutput out(limbs);
-    ASSERT_EQ(DigitKernels::DigitsToLimbs(digits.data(), count, out.data()), limbs);
-    ASSERT_TRUE(out.Intact()) << text;
-    const mpz_class expected = count == 0 ? mpz_class(0) : mpz_class(text, 10);
-    ASSERT_EQ(out.Result(), LimbsOf(expected, limbs)) << "'" << text << "'" << SeedNote();
-  }
-}
-
-TEST(DigitKernelsConversion, LimbsToDigitsAgainstGmp) {
-  // Exactly `count` digits: the low digits of the number, zeros above it, none written past.
-  std::mt19937_64 rng(Seed() + 1);
-  for (int round = 0; round < Iterations(); ++round) {
-    const Shape shape = AnyShape(rng);
-    const std::size_t n = rng() % 8 == 0 ? 0 : 1 + rng() % 60;
-    const Limbs x = Make(shape, n, rng);
-    const std::string text = Value(x).get_str();
-    const std::size_t digits = text == "0" ? 0 : text.size();
-    const std::size_t choices[] = {0, 1, digits, digits + 1, n * kLimbDigits, n * kLimbDigits + 9,
-                                   digits > 3 ? digits - 3 : 0, static_cast<std::size_t>(rng() % (n * kLimbDigits + 20))};
-    for (std::size_t count : choices) {
-      std::vector<unsigned char> out(count + 16, 0xEE);
-      DigitKernels::LimbsToDigits(x.data(), x.size(), out.data(), count);
-      std::string padded = std::string(count + 8 > text.size() ? count + 8 - text.size() : 0, '0') + text;
-      for (std::size_t k = 0; k < count; ++k)
-        ASSERT_EQ(out[k], padded[padded.size() - 1 - k] - '0') << "digit " << k << " of " << count << ", " << Show(x) << SeedNote();
-      for (std::size_t k = count; k < out.size(); ++k) ASSERT_EQ(out[k], 0xEE) << "wrote digit " << k << " past " << count;
-    }
-    // Text to limbs and back gives the text again.
-    if (n > 0) {
-      std::vector<unsigned char> cells(n * kLimbDigits);
-      DigitKernels::LimbsToDigits(x.data(), n, cells.data(), cells.size());
-      Limbs back(n + 1, kGuard);
-      ASSERT_EQ(DigitKernels::DigitsToLimbs(cells.data(), cells.size(), back.data()), n);
-      back.resize(n);
-      ASSERT_EQ(back, x);
+TEST(DigitScan, DigitRunAgreesWithByteLoop) {
+  std::mt19937_64 rng(Seed() + 10);
+  for (int round = 0; round < 4 * Iterations(); ++round) {
+    const std::string text = RandomBytes(rng, rng() % 40);
+    // Runs of a single digit, so that the word loop sees whole words of digits.
+    const std::string runs = std::string(rng() % 30, static_cast<char>('0' + rng() % 10)) + text;
+    for (const std::string* t : {&text, &runs}) {
+      for (std::size_t start = 0; start <= t->size(); ++start) {
+        const char* p = t->data() + start;
+        const std::size_t n = t->size() - start;
+        std::size_t digits = 0;
+        while (digits < n && p[digits] >= '0' && p[digits] <= '9') ++digits;
+        ASSERT_EQ(TextScan::DigitRun(p, n), digits) << "round " << round << " start " << start << SeedNote();
+      }
     }
   }
 }
 
-TEST(DigitKernelsConversion, TrimmedAndDecimalDigits) {
-  std::mt19937_64 rng(Seed() + 2);
-  for (int round = 0; round < Iterations(); ++round) {
-    const std::size_t n = rng() % 8 == 0 ? 0 : 1 + rng() % 50;
-    Limbs x = Make(AnyShape(rng), n, rng);
-    // A top limb of exactly a power of ten, now and then.
-    if (n > 0 && rng() % 3 == 0) {
-      Limb p = 1;
-      for (unsigned k = static_cast<unsigned>(rng() % kLimbDigits); k > 0; --k) p *= 10;
-      x.back() = p;
+TEST(DigitScan, DigitValuesBothWays) {
+  std::mt19937_64 rng(Seed() + 11);
+  for (int round = 0; round < 4 * Iterations(); ++round) {
+    char text[16];
+    for (char& c : text) c = static_cast<char>('0' + rng() % 10);
+    if (round < 10) std::fill(text, text + 8, static_cast<char>('0' + round));  // 00000000 .. 99999999
+    std::uint32_t eight = 0;
+    for (int i = 0; i < 8; ++i) eight = eight * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    ASSERT_EQ(TextScan::EightDigits(text), eight);
+    for (std::size_t count = 0; count <= 8; ++count) {
+      std::uint32_t few = 0;
+      for (std::size_t i = 0; i < count; ++i) few = few * 10 + static_cast<std::uint32_t>(text[i] - '0');
+      ASSERT_EQ(TextScan::FewDigits(text, count), few) << count;
     }
-    if (n > 1 && rng() % 4 == 0) x.back() = 0;
-    const mpz_class v = Value(x);
-    std::size_t trimmed = n;
-    while (trimmed > 0 && x[trimmed - 1] == 0) --trimmed;
-    ASSERT_EQ(DigitKernels::Trimmed(x.data(), n), trimmed) << Show(x);
-    ASSERT_EQ(DigitKernels::DecimalDigits(x.data(), n), v == 0 ? 0u : v.get_str().size()) << Show(x) << SeedNote();
+    char written[9], expected[9];
+    TextScan::WriteEightDigits(eight, written);
+    written[8] = '\0';
+    std::snprintf(expected, sizeof expected, "%08u", static_cast<unsigned>(eight));
+    ASSERT_STREQ(written, expected);
   }
-  const Limb zero[3] = {0, 0, 0};
-  EXPECT_EQ(DigitKernels::Trimmed(zero, 3), 0u);
-  EXPECT_EQ(DigitKernels::DecimalDigits(zero, 3), 0u);
-  EXPECT_EQ(DigitKernels::DecimalDigits(zero, 0), 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -351,34 +311,6 @@ TEST(DigitKernelsMultiply, MultiplySmall) {
 // ---------------------------------------------------------------------------------------------
 // Quotients.
 
-TEST(DigitKernelsDivide, PowerOfTenQuotientAgainstGmp) {
-  // floor(10^e / d) and whether it is exact, for divisors of one to seven limbs including ones
-  // made of twos and fives only (exact quotients, where the remainder lands on zero).
-  std::mt19937_64 rng(Seed() + 7);
-  for (int round = 0; round < Iterations(); ++round) {
-    mpz_class d;
-    if (round % 3 == 0) {
-      mpz_class two, five;
-      mpz_ui_pow_ui(two.get_mpz_t(), 2, rng() % 60);
-      mpz_ui_pow_ui(five.get_mpz_t(), 5, rng() % 60);
-      d = two * five;
-    } else {
-      d = Value(Make(AnyShape(rng), 1 + rng() % 7, rng));
-    }
-    if (d < 2) d = 2;
-    const std::size_t nd = (d.get_str().size() + kLimbDigits - 1) / kLimbDigits;
-    const Limbs dl = LimbsOf(d, nd);
-    const std::size_t e = rng() % 400;
-    COutput q(DigitKernels::QuotientLimbs(e, nd));
-    const bool exact = DigitKernels::PowerOfTenQuotient(e, dl.data(), nd, q.data());
-    ASSERT_TRUE(q.Intact()) << "10^" << e << " / " << d.get_str();
-    mpz_class pow;
-    mpz_ui_pow_ui(pow.get_mpz_t(), 10, e);
-    ASSERT_EQ(Value(q.Result()), pow / d) << "10^" << e << " / " << d.get_str() << SeedNote();
-    ASSERT_EQ(exact, pow % d == 0) << "10^" << e << " / " << d.get_str() << SeedNote();
-  }
-}
-
 ::testing::AssertionResult CheckDivision(const Limbs& n, const Limbs& d) {
   const Limbs n0 = n;
   const Limbs d0 = d;
@@ -465,18 +397,15 @@ TEST(DigitKernelsDivide, FinalCorrectionCases) {
     const std::size_t nn = (n.get_str().size() + kLimbDigits - 1) / kLimbDigits;
     EXPECT_TRUE(CheckDivision(LimbsOf(n, nn), LimbsOf(d, nd))) << c[0] << " / " << c[1];
   }
-  // The same for the reciprocal's digits: 10^e / 5^k is exact.
-  const std::pair<unsigned, unsigned> kReciprocals[] = {{17, 14}, {100, 18}, {43, 17}, {33, 28}, {51, 17}};
-  for (const auto& [e, k] : kReciprocals) {
+  // The same for powers of ten over powers of five, which are exact.
+  const std::pair<unsigned, unsigned> kPowers[] = {{17, 14}, {100, 18}, {43, 17}, {33, 28}, {51, 17}};
+  for (const auto& [e, k] : kPowers) {
     mpz_class d, pow;
     mpz_ui_pow_ui(d.get_mpz_t(), 5, k);
     mpz_ui_pow_ui(pow.get_mpz_t(), 10, e);
     const std::size_t nd = (d.get_str().size() + kLimbDigits - 1) / kLimbDigits;
-    const Limbs dl = LimbsOf(d, nd);
-    COutput q(DigitKernels::QuotientLimbs(e, nd));
-    EXPECT_TRUE(DigitKernels::PowerOfTenQuotient(e, dl.data(), nd, q.data())) << "10^" << e << " / 5^" << k;
-    EXPECT_TRUE(q.Intact());
-    EXPECT_EQ(Value(q.Result()), pow / d) << "10^" << e << " / 5^" << k;
+    const std::size_t nn = (pow.get_str().size() + kLimbDigits - 1) / kLimbDigits;
+    EXPECT_TRUE(CheckDivision(LimbsOf(pow, nn), LimbsOf(d, nd))) << "10^" << e << " / 5^" << k;
   }
 }
 

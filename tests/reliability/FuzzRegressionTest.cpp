@@ -4,9 +4,7 @@
 #include <string>
 
 #include "calc/CalcTexts.h"
-#include "number/LargeValue.h"
-#include "number/NumberTexts.h"
-#include "tests/number/ReferenceValue.h"
+#include "number/Capacity.h"
 #include "platform/core/Clipboard.h"
 #include "res/resource.h"
 #include "tests/reliability/ReliabilityFixture.h"
@@ -52,7 +50,7 @@ TEST_P(CalculationEdge, ShowsTheResultOrRefusesCleanly) {
 
 // 2/3 rounded to every fraction cell there is.
 std::string TwoThirdsToCapacity() {
-  return "0," + std::string(LARGEVALUE_CAPACITY - 1, '6') + "7";
+  return "0," + std::string(Capacity::kDigits - 1, '6') + "7";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,121 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         // was taken as the exponent 0 (result 1) instead of by the base 0 / base 1 / overflow rule.
         CalcCase{"ZeroToAHugeRoundExponent", 50, 100, "0^10000000000", "0", nullptr},
         CalcCase{"OneToAHugeRoundExponent", 50, 100, "1^10000000000", "1", nullptr},
-        CalcCase{"TwoToAHugeRoundExponent", 50, 100, "2^10000000000", "2^10000000000", NumberTexts::kOverflow},
-        CalcCase{"TwoToAHugeExponent", 50, 100, "2^4294967296", "2^4294967296", NumberTexts::kOverflow},
+        CalcCase{"TwoToAHugeRoundExponent", 50, 100, "2^10000000000", "2^10000000000", CalcTexts::kOverflow},
+        CalcCase{"TwoToAHugeExponent", 50, 100, "2^4294967296", "2^4294967296", CalcTexts::kOverflow},
         CalcCase{"OneToTheLargestCount", 50, 100, "1^4294967295", "1", nullptr},
         CalcCase{"DivisionByZeroWrittenWithFraction", 0, 100, "1/0,000", "1/0,000", CalcTexts::kDivisionByZero}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The same finding on the number type itself: Power with the exponent 10^10 (ten zero cells
-// below its one non-zero cell), and with 2^32 itself.
-struct PowerCase {
-  const char* name;
-  const char* base;
-  const char* exponent;
-  const char* result;  // ToString of the result
-  int overflows;
-  friend void PrintTo(const PowerCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class HugeExponent : public ReliabilityTest, public ::testing::WithParamInterface<PowerCase> {};
-
-TEST_P(HugeExponent, FollowsTheBaseRuleWithoutCounting) {
-  const PowerCase& c = GetParam();
-  LargeValue base;
-  base.Parse(CString(c.base));
-  LargeValue exponent;
-  exponent.Parse(CString(c.exponent));
-  const unsigned before = LargeValue::OverflowCount();
-  const LargeValue result = base.Power(exponent);
-  EXPECT_EQ(result.ToString().Str(), c.result);
-  EXPECT_EQ(LargeValue::OverflowCount() - before, static_cast<unsigned>(c.overflows));
-  const auto shown = TakeMessages();
-  ASSERT_EQ(shown.size(), static_cast<size_t>(c.overflows));
-  for (const auto& m : shown) EXPECT_EQ(m.text.ToUtf8(), NumberTexts::kOverflow);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    FoundByFuzzing, HugeExponent,
-    ::testing::Values(PowerCase{"ZeroToTenToTheTen", "0", "10000000000", "0", 0},
-                      PowerCase{"OneToTenToTheTen", "1", "10000000000", "1", 0},
-                      PowerCase{"TwoToTenToTheTen", "2", "10000000000", "1", 1},
-                      PowerCase{"ZeroToTwoToThe32", "0", "4294967296", "0", 0},
-                      PowerCase{"TwoToTwoToThe32", "2", "4294967296", "1", 1},
-                      PowerCase{"ZeroToALongRoundExponent", "0", "1000000000000000000000000000000", "0", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// Found by fuzz_large_value: Divide whose divisor's top limbs are all nines (or whose digit
-// budget ends just inside a long divisor) overflowed the signed 64-bit remainder top in the
-// quotient kernel (undefined behaviour, reported by the sanitizer build), with an ordinary
-// precision as well as with a negative one (a caller may give any). The value must be the
-// reference model's, with no report.
-struct DivideCase {
-  const char* name;
-  const char* dividend;
-  const char* divisor;
-  int precision;
-  friend void PrintTo(const DivideCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class DivideRemainderTop : public ReliabilityTest, public ::testing::WithParamInterface<DivideCase> {};
-
-TEST_P(DivideRemainderTop, AgreesWithTheReferenceModel) {
-  const DivideCase& c = GetParam();
-  LargeValue a;
-  a.Parse(CString(c.dividend));
-  LargeValue d;
-  d.Parse(CString(c.divisor));
-  d.m_nPrecision = c.precision;
-  CReferenceValue ra(a);
-  CReferenceValue rd(d);
-  const LargeValue q = a.Divide(d);
-  const CReferenceValue rq = ra.Divide(rd);
-  EXPECT_EQ(q.ToString().Str(), rq.ToString().Str());
-  EXPECT_EQ(q.m_nIntLen, rq.m_nIntLen);
-  EXPECT_EQ(q.m_nFracLen, rq.m_nFracLen);
-  const auto shown = TakeMessages();
-  EXPECT_LE(shown.size(), 1u);
-}
-
-constexpr const char* kLongDivisor =
-    "9999999,99999999999999999999999999999990000000000000000000000000000000000000000000000000000000000000099999"
-    "9999999999999999999999999999901";
-
-INSTANTIATE_TEST_SUITE_P(FoundByFuzzing, DivideRemainderTop,
-                         ::testing::Values(DivideCase{"OrdinaryPrecision", "1", "2,0000000000000000000000000000000000000000000075", 38},
-                                           DivideCase{"BudgetEndsInsideTheDivisor", "2", kLongDivisor, -127},
-                                           DivideCase{"OneDigitLater", "2", kLongDivisor, -126},
-                                           DivideCase{"BudgetBeforeTheDivisor", "2", kLongDivisor, -1000},
-                                           DivideCase{"ShortDivisor", "2", "7", -127}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Found by fuzz_large_value in the tiny-capacity build: DivPow10 by more places than there are
-// cells, on a value whose lengths run past the arrays (a caller may set any), formed a pointer
-// far past the integer cells (undefined behaviour; clang's bounds check reports it, GCC's does
-// not). The state afterwards must be the reference model's.
-TEST_F(ReliabilityTest, DivPow10BeyondTheCellsOnLengthsPastTheArrays) {
-  constexpr unsigned kCells = LARGEVALUE_CAPACITY;
-  for (const unsigned shift : {kCells + 43, kCells}) {
-    SCOPED_TRACE("shift " + std::to_string(shift));
-    LargeValue v;
-    v.m_nIntLen = kCells + 206;
-    v.m_nFracLen = kCells + 204;
-    v.m_bNegative = 1;
-    v.m_nPrecision = -3264;
-    for (unsigned k = 0; k < kCells; ++k) {
-      v.m_IntDigits[k] = static_cast<unsigned char>((k * 7 + 3) % 10);
-      v.m_FracDigits[k] = static_cast<unsigned char>((k * 3 + 1) % 10);
-    }
-    CReferenceValue r(v);
-    v.DivPow10(shift);
-    r.DivPow10(shift);
-    EXPECT_EQ(v.m_nIntLen, r.m_nIntLen);
-    EXPECT_EQ(v.m_nFracLen, r.m_nFracLen);
-    EXPECT_EQ(v.ToString().Str(), r.ToString().Str());
-  }
-  ExpectNoMessage();
-}
 
 }  // namespace
 }  // namespace Reliability

@@ -1,7 +1,7 @@
 #pragma once
-// Word-wise work on byte texts: eight bytes per step, for the long numbers and expressions that
-// pass through the conversions, the syntax check and the parse. Every function gives exactly
-// what its byte-by-byte loop would.
+// Word-wise digit scans on byte texts: eight bytes per step, for the long numbers that pass
+// through the syntax check, the parse and the conversions of LargeValue. Every function gives
+// exactly what its byte-by-byte loop would.
 
 #include <bit>
 #include <cstddef>
@@ -19,17 +19,6 @@ inline std::uint64_t Load8(const char* p) {
 }
 
 inline constexpr std::uint64_t kEach(std::uint8_t byte) { return 0x0101010101010101ull * byte; }
-
-// The length of the run of bytes below 0x80 at the start of p[0..n).
-inline std::size_t AsciiRun(const char* p, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const std::uint64_t high = Load8(p + i) & kEach(0x80);
-    if (high != 0) return i + static_cast<std::size_t>(std::countr_zero(high)) / 8;
-  }
-  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
-  return i;
-}
 
 // The bytes of v that are not '0'..'9', each as a non-zero byte; the lowest one is exact (a
 // carry out of a byte above 0xF9 may only mark the bytes above it).
