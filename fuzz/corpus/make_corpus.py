@@ -6,7 +6,7 @@ files:      settings files and history files in the byte layouts the program wri
             the settings fields' order and kinds are read from their table in ui/SettingsFile.h.
 calculate:  real expressions, each preceded by the settings header the target reads (byte 0
             chooses the mode, see fuzz/FuzzCalculate.cpp).
-large_value: operand pairs and operations in the target's layout (see fuzz/FuzzLargeValue.cpp).
+large_value: operand texts and operations in the target's layout (see fuzz/FuzzLargeValue.cpp).
 Run it from anywhere; it replaces the seeds it writes and leaves other files alone (the
 finding-* seeds are inputs the fuzzers found, kept so that every short run tries them again;
 files/program-written-* were written by the program itself: a settings file from Exit and a
@@ -146,46 +146,24 @@ def calculate():
     write("calculate", "raw-9900", b"\x03" + struct.pack("<II", 9900, 12) + b"1/9")
 
 
-def state(digits_int: str, digits_frac: str, negative=False, near_int=False, near_frac=False,
-          stale=False, precision=50, pattern=0, int_len=None, frac_len=None) -> bytes:
-    """A digit state in fuzz_large_value's layout; digits are given most significant first."""
-    flags = (1 if negative else 0) | (2 if near_int else 0) | (4 if near_frac else 0) | (8 if stale else 0)
-    flags |= (pattern & 7) << 5
-    il = len(digits_int) if int_len is None else int_len
-    fl = len(digits_frac) if frac_len is None else frac_len
-    cells = bytes(int(c) for c in reversed(digits_int)) + bytes(int(c) for c in digits_frac)
-    return bytes([flags, il & 0xFF, fl & 0xFF, precision & 0xFF]) + cells
-
-
 def large_value():
-    # Layout: byte 0 the operation (see FuzzLargeValue.cpp), bytes 1-2 a shift count, the
-    # receiver's state, then the operand's state (for Parse: the text).
-    ops = ["parse", "tostring", "add", "subtract", "multiply", "mulpow10", "divpow10", "divide",
-           "le", "ge", "power", "assign"]
+    # Layout (see FuzzLargeValue.cpp): byte 0 the operation (bit 7: the operands' sign flags),
+    # bytes 1-2 the fraction digits to round to, the first operand's text, ";", the second's.
+    ops = ["text", "compare", "add", "subtract", "multiply", "quotient", "round", "power"]
+    nines = "9" * 8
     pairs = [
-        (state("123", ""), state("456", "")),
-        (state("0", ""), state("0", "")),
-        (state("", ""), state("", "", stale=True)),
-        (state("999999999", "99"), state("1", "01")),
-        (state("0", "001"), state("1000", "")),
-        (state("1", "5", negative=True), state("0", "25")),
-        (state("00012", "3400"), state("0", "0")),
-        (state("7", ""), state("3", "", precision=20)),
-        (state("2", ""), state("100", "")),
-        (state("9" * 40, ""), state("9" * 40, "")),
-        (state("1", "", near_int=True, pattern=3), state("1", "")),
-        (state("5", "", near_frac=True, pattern=5), state("5", "", near_frac=True, pattern=1)),
-        (state("3", "1415"), state("2", "", precision=0xC0)),
-        (state("1", "0000001"), state("1", "", int_len=11, pattern=2)),
+        ("123", "456"), ("0", "0"), ("", ""), ("0,000", "-0"), (",5", "5,"), ("007,500", "0,25"),
+        ("999999999,99", "1,01"), ("0,001", "1000"), ("1,5", "0,25"), ("12,3", "12,5"),
+        # Patterned limbs: all nines, powers of the limb base, lengths at the limb boundaries.
+        (nines * 3, "1"), ("1" + "0" * 16, nines), ("1" + "0" * 8 + ",00000001", "0," + nines),
+        ("9" * 40, "9" * 40), ("2", "32884"), ("1,5", "3"), ("0,5", "1100"), ("7", "3"),
+        ("1,2,3", "ab9c"), ("2", "10000000000"), ("0,99999999", "4294967296"),
     ]
     for op, name in enumerate(ops):
         for i, (a, b) in enumerate(pairs):
-            if name == "parse":
-                tail = [b"123", b"-0", b",5", b"1,2,3", b"9" * 41, b"00012,3400", b"", b"-", b"abc",
-                        b"9" * 9901, b"0," + b"0" * 40 + b"1", b"1" * 48, b"5,", b"-,"][i]
-            else:
-                tail = b
-            write("large_value", "%s-%02d" % (name, i), bytes([op, (i * 37) & 0xFF, 0]) + a + tail)
+            rounding = [50, 0, 1, 8, 999, 1000][i % 6]
+            head = bytes([op | (0x80 if i % 3 == 0 else 0), rounding & 0xFF, rounding >> 8])
+            write("large_value", "%s-%02d" % (name, i), head + a.encode() + b";" + b.encode())
 
 
 if __name__ == "__main__":
