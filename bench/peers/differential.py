@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Compares gmp_eval with ziffrant-calc digit for digit on random expressions.
+
+Both read the same lines and print every digit of each result (ziffrant-calc --all-digits); a
+line that fails prints an empty line in both. The expressions mix long and short numbers,
+fractions, leading zeros, all four operators and powers, brackets of some depth, signs at the
+start of a bracket and brackets with negative values in every place (before and after "^",
+in products, in sums), at several roundings. The seed is printed; ZIFFRANT_SEED or --seed
+sets it. Exits 1 when any line differs, and prints the first differences.
+
+    bench/peers/differential.py --ziffrant build/cli/ziffrant-calc --gmp build/bench/peers/gmp_eval
+                                [--count 4000] [--seed N]
+"""
+import argparse
+import os
+import random
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def number(rng):
+    kind = rng.random()
+    if kind < 0.05:
+        return rng.choice(["0", "0,0", "00", "1", "10", "007", ",5", "0,000"])
+    whole = rng.choice([0, 1, 1, 1, 2, 3, 5, 9, 18, 19, 20, 30, 45])
+    frac = rng.choice([0, 0, 0, 1, 2, 3, 6, 17, 19, 25, 60])
+    w = "".join(rng.choice("0123456789") for _ in range(whole)).lstrip("0") or "0"
+    if whole > 1 and rng.random() < 0.1:
+        w = "0" + w  # a leading zero, as typed
+    if frac == 0:
+        return w
+    f = "".join(rng.choice("0123456789") for _ in range(frac))
+    if rng.random() < 0.2:
+        f += "0" * rng.randint(1, 3)  # zeros at the end of the fraction
+    return w + "," + f
+
+
+def exponent(rng, depth):
+    return rng.choice(["0", "1", "2", "3", "4", "5", "7", "2,5", "0,9", "(0-2)", "(-1)", "(-3)", "(1-3)",
+                       "(2*(-1))", "(-0)", "(0)", "(3)", "(-(0-2))", "(1+1)", "(4/2)", "(-2)^3"])
+
+
+def primary(rng, depth):
+    if depth > 0 and rng.random() < 0.35:
+        inner = expression(rng, depth - 1)
+        if rng.random() < 0.4:
+            inner = "-" + inner
+        return "(" + inner + ")"
+    return number(rng)
+
+
+def factor(rng, depth):
+    base = primary(rng, depth)
+    if rng.random() < 0.25:
+        if len(base) > 12 and not base.startswith("("):
+            base = base[:8].rstrip(",")  # keep powers of long numbers short
+        chain = [base, exponent(rng, depth)]
+        if rng.random() < 0.15:
+            chain.append(rng.choice(["2", "(-1)", "(0-2)", "3"]))
+        return "^".join(chain)
+    return base
+
+
+def term(rng, depth):
+    out = factor(rng, depth)
+    for _ in range(rng.choice([0, 0, 0, 1, 1, 2])):
+        out += rng.choice("***/") + factor(rng, depth)
+    return out
+
+
+def expression(rng, depth):
+    out = term(rng, depth)
+    for _ in range(rng.choice([0, 1, 1, 2, 3])):
+        out += rng.choice("+-") + term(rng, depth)
+    return out
+
+
+def line(rng):
+    text = expression(rng, rng.choice([0, 1, 2, 3]))
+    if rng.random() < 0.15:
+        text = "-" + text
+    return text
+
+
+def run(argv, lines):
+    done = subprocess.run(argv, input=("\n".join(lines) + "\n").encode(), stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE)
+    return done.stdout.decode().split("\n")[:len(lines)]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--ziffrant", default=os.path.join(HERE, "..", "..", "build-calc-rel", "cli", "ziffrant-calc"))
+    parser.add_argument("--gmp", default=os.path.join(HERE, "..", "..", "build-calc-rel", "bench", "peers", "gmp_eval"))
+    parser.add_argument("--count", type=int, default=4000, help="expressions per run (default 4000)")
+    parser.add_argument("--seed", type=int, default=int(os.environ.get("ZIFFRANT_SEED", "20261219")))
+    args = parser.parse_args()
+    print("seed %d (ZIFFRANT_SEED or --seed to change it)" % args.seed)
+    rng = random.Random(args.seed)
+    roundings = [1, 2, 5, 20, 50, 200, 999]
+    differ = 0
+    failed_both = 0
+    total = 0
+    for rounding in roundings:
+        lines = [line(rng) for _ in range(args.count // len(roundings))]
+        z = run([args.ziffrant, "--all-digits", "--rounding", str(rounding), "--visible-digits", "1000"], lines)
+        g = run([args.gmp, "--rounding", str(rounding)], lines)
+        for text, a, b in zip(lines, z, g):
+            total += 1
+            if a == b:
+                failed_both += a == ""
+                continue
+            differ += 1
+            if differ <= 10:
+                print("rounding %d: %s\n  ziffrant-calc: %s\n  gmp_eval:      %s" % (rounding, text, a[:200], b[:200]))
+    print("%d expressions, %d differ, %d failed in both (division by zero, capacity)" % (total, differ, failed_both))
+    return 1 if differ else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
