@@ -183,16 +183,17 @@ def measure(tools, expression, args):
             continue
         # Size the batch so that K calculations take about the budget: probes of growing size
         # until one stands well above the start-up time's jitter.
+        most = getattr(args, "max_batch", 100000)
         probe = 2
         while True:
             extra = tool.run(tool.line, probe)[0] - cpu
-            if extra >= args.budget / 4 or probe >= 100000:
+            if extra >= args.budget / 4 or probe >= most:
                 break
-            probe = min(100000, probe * 4)
-        per = max(extra / (probe - 1), 1e-7)
+            probe = min(most, probe * 4)
+        per = max(extra / (probe - 1), 1e-9)
         # The batch's own work at least the budget and twice the start-up with one calculation,
         # so that the start-up's jitter stays small beside it.
-        counts[tool.name] = int(max(2, min(100000, max(args.budget, 2 * cpu) / per + 1)))
+        counts[tool.name] = int(max(2, min(most, max(args.budget, 2 * cpu) / per + 1)))
     samples = {name: [] for name in counts}
     for _ in range(args.repeats):
         for tool in tools:
