@@ -50,6 +50,15 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int Precedence(char op) { return op == '^' ? 3 : (op == '*' || op == '/') ? 2 : 1; }
 bool IsSum(char op) { return op == '+' || op == '-'; }
 
+// Characters that end a number: the operators and the brackets.
+struct EndsNumber {
+  bool of[256];
+  constexpr EndsNumber() : of() {
+    for (const char c : {'+', '-', '*', '/', '^', '(', ')'}) of[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr EndsNumber kEndsNumber;
+
 // 10^k for k <= 19, in 64 bits.
 constexpr unsigned long kTen[20] = {1UL,
                                     10UL,
@@ -132,8 +141,12 @@ private:
     bool isValue = false;
     bool marked = false;   // a negative value that is the base of the "^" after it
     bool pending = false;  // a negative bracket value whose place is decided by the next operator
+    bool small = false;    // a number of at most 19 digits, read as it was scanned
+    bool comma = false;    // the number has a comma
     std::uint32_t value = 0;
     std::size_t first = 0, end = 0;  // the number's text
+    std::uint64_t magnitude = 0;      // a small number's digits
+    std::uint32_t digits = 0, fraction = 0;
   };
   struct Frame {
     bool sign = false;  // the sign in front of the bracket's first term
@@ -143,8 +156,9 @@ private:
   struct Resolved {
     mpz_srcptr m;
     std::uint64_t scale;
-    std::uint64_t textLength;  // digits and comma of its text
+    std::uint64_t textLength;  // digits and comma of its text; for a value computed on demand
     bool empty;                // its text has no digit and no comma
+    bool isValue;
   };
 
   std::uint32_t NewValue() {
@@ -177,6 +191,20 @@ private:
     const std::uint64_t d = DigitCount(m);
     if (scale == 0) return d;
     return (d > scale ? d : scale + 1) + 1;
+  }
+  // Upper bounds from mpz_sizeinbase (exact or one too many), cheap for any length.
+  static std::uint64_t TextLengthBound(mpz_srcptr m, std::uint64_t scale) {
+    const std::uint64_t d = mpz_sizeinbase(m, 10);
+    return scale == 0 ? d : (d > scale ? d : scale + 1) + 1;
+  }
+  static std::uint64_t IntegerDigitsBound(mpz_srcptr m, std::uint64_t scale) {
+    const std::uint64_t d = mpz_sizeinbase(m, 10);
+    return d > scale ? d - scale : 1;
+  }
+  // The operand's text longer than the limit.
+  bool TooLong(const Resolved& r) {
+    if (!r.isValue) return r.textLength > m_nLimit;
+    return TextLengthBound(r.m, r.scale) > m_nLimit && TextLength(r.m, r.scale) > m_nLimit;
   }
   std::uint64_t IntegerDigits(mpz_srcptr m, std::uint64_t scale) {
     if (mpz_sgn(m) == 0) return 1;
@@ -223,7 +251,7 @@ std::uint64_t Evaluator::DigitCount(mpz_srcptr m) {
 Evaluator::Resolved Evaluator::Resolve(const Operand& x, mpz_t scratch) {
   if (x.isValue) {
     const Value& v = m_pool[x.value];
-    return {v.m, v.scale, TextLength(v.m, v.scale), false};
+    return {v.m, v.scale, 0, false, true};
   }
   // The digits, and commas and other characters skipped; the digits after the first comma are
   // the fraction.
@@ -231,6 +259,18 @@ Evaluator::Resolved Evaluator::Resolve(const Operand& x, mpz_t scratch) {
   const std::size_t n = x.end - x.first;
   std::uint64_t digits = 0, fraction = 0;
   bool comma = false;
+  if (x.small) {
+    std::uint64_t v = x.magnitude;
+    fraction = x.fraction;
+    while (fraction > 0 && v % 10 == 0) {
+      v /= 10;
+      --fraction;
+    }
+    if (v == 0) fraction = 0;
+    mpz_set_ui(scratch, v);
+    const std::uint64_t length = x.digits + (x.comma ? 1 : 0);
+    return {scratch, fraction, length, length == 0, false};
+  }
   if (n <= 19) {
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -277,7 +317,7 @@ Evaluator::Resolved Evaluator::Resolve(const Operand& x, mpz_t scratch) {
     if (mpz_sgn(scratch) == 0) fraction = 0;
   }
   const std::uint64_t length = digits + (comma ? 1 : 0);
-  return {scratch, fraction, length, length == 0};
+  return {scratch, fraction, length, length == 0, false};
 }
 
 void Evaluator::Canonicalize(Value& v) {
@@ -334,6 +374,18 @@ bool Evaluator::Power(const Resolved& x, const Resolved& e, Value& out) {
     out.scale = 0;
     return true;
   }
+  const std::uint64_t mantissaDigits = mpz_sizeinbase(x.m, 10);
+  if (mpz_fits_ulong_p(en)) {
+    const unsigned long n = mpz_get_ui(en);
+    // A power of at most limit digits: formed exactly at once; x^(n-1) and x together have no
+    // more integer digits than x^n's n * (digits of x) bound, so it cannot be refused.
+    if (static_cast<double>(n) * static_cast<double>(mantissaDigits) <= static_cast<double>(m_nLimit)) {
+      mpz_pow_ui(out.m, x.m, n);
+      out.scale = x.scale * n;
+      Round(out);
+      return true;
+    }
+  }
   // log10 |x|, from the mantissa's leading bits.
   long exp2 = 0;
   const double mant = mpz_get_d_2exp(&exp2, x.m);
@@ -384,7 +436,7 @@ bool Evaluator::Power(const Resolved& x, const Resolved& e, Value& out) {
 }
 
 bool Evaluator::Compute(bool negative, const Resolved& a, char op, const Resolved& b, Value& out) {
-  if (a.textLength > m_nLimit || b.textLength > m_nLimit) {
+  if (TooLong(a) || TooLong(b)) {
     m_failure = Failure::kOverflow;
     return false;
   }
@@ -423,8 +475,9 @@ bool Evaluator::Compute(bool negative, const Resolved& a, char op, const Resolve
     }
     out.scale = s;
   } else if (op == '*') {
+    auto bound = [](const Resolved& r) { return r.empty ? 0 : IntegerDigitsBound(r.m, r.scale); };
     auto integerDigits = [this](const Resolved& r) { return r.empty ? 0 : IntegerDigits(r.m, r.scale); };
-    if (integerDigits(a) + integerDigits(b) > m_nLimit) {
+    if (bound(a) + bound(b) > m_nLimit && integerDigits(a) + integerDigits(b) > m_nLimit) {
       m_failure = Failure::kOverflow;
       return false;
     }
@@ -453,7 +506,7 @@ bool Evaluator::Compute(bool negative, const Resolved& a, char op, const Resolve
     if (mpz_cmpabs(m_r, den) >= 0) mpz_add_ui(out.m, out.m, 1);
     out.scale = r;
     Canonicalize(out);
-    if (IntegerDigits(out.m, out.scale) > m_nLimit) {
+    if (IntegerDigitsBound(out.m, out.scale) > m_nLimit && IntegerDigits(out.m, out.scale) > m_nLimit) {
       m_failure = Failure::kOverflow;
       return false;
     }
@@ -745,10 +798,33 @@ bool Evaluator::Run(const char* text, std::size_t length, std::string& out) {
         m_bSyntax = true;
         return false;
       }
+      // The number's end, and for a short one its digits as they pass.
       Operand x;
       x.first = i;
-      while (i < length && !IsOperator(text[i]) && text[i] != ')' && text[i] != '(') ++i;
+      std::uint64_t v = 0;
+      std::uint32_t digits = 0, fraction = 0;
+      bool comma = false;
+      for (; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const unsigned d = c - static_cast<unsigned>('0');
+        if (d <= 9) {
+          v = v * 10 + d;
+          ++digits;
+          fraction += comma;
+        } else if (c == ',') {
+          comma = true;
+        } else if (kEndsNumber.of[c]) {
+          break;
+        }
+      }
       x.end = i;
+      if (digits <= 19) {
+        x.small = true;
+        x.magnitude = v;
+        x.digits = digits;
+        x.fraction = fraction;
+        x.comma = comma;
+      }
       m_values.push_back(x);
       afterOperand = true;
     }

@@ -10,7 +10,11 @@ most instructions of their own. Instruction counts do not depend on the load of 
 so they show what timings of a few hundred nanoseconds cannot. Needs valgrind; best on a
 build with debug information (RelWithDebInfo), so that the inlined code is named.
 
+With --gmp, it prints instead the total instructions per calculation of each tool of the peer
+table (ziffrant-calc, gmp_eval, decimal_peer.py, bc), the same batches under callgrind.
+
     bench/peers/profile.py --ziffrant build/cli/ziffrant-calc [--count 10000] [EXPRESSION...]
+    bench/peers/profile.py --ziffrant build/cli/ziffrant-calc --gmp build/bench/peers/gmp_eval [EXPRESSION...]
 """
 import argparse
 import os
@@ -88,15 +92,49 @@ def profile(ziffrant, expression, count, workdir):
     return per_inc, per_self
 
 
+def totals(argv, expression, count, workdir, prefix="", env=None):
+    """Instructions per calculation of a tool: a batch of count + 1 lines less a batch of one."""
+    counts = []
+    for k in (1, count + 1):
+        out = os.path.join(workdir, "total.%d.out" % k)
+        data = ((prefix + expression + "\n") * k).encode()
+        subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + argv, input=data,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, env=env)
+        with open(out) as f:
+            counts.append(int(re.search(r"^(?:summary|totals): (\d+)", f.read(), re.M).group(1)))
+    return (counts[1] - counts[0]) / count
+
+
+def peer_totals(args, workdir):
+    print("| calculation | ziffrant-calc | gmp_eval | ziffrant / GMP | decimal | bc | faster of bc, decimal / "
+          "ziffrant |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
+    bc_env = dict(os.environ, BC_LINE_LENGTH="0")
+    here = os.path.dirname(os.path.abspath(__file__))
+    for expression in args.expressions:
+        z = totals([args.ziffrant, "--all-digits", "--rounding", "50", "--visible-digits", "1000"], expression,
+                   args.count, workdir)
+        g = totals([args.gmp, "--rounding", "50"], expression, args.count, workdir)
+        d = totals([sys.executable, os.path.join(here, "decimal_peer.py"), "--rounding", "50"], expression,
+                   args.count, workdir)
+        b = totals(["bc", "-q"], expression.replace(",", "."), args.count, workdir, "scale=50; ", bc_env)
+        print("| %s | %.0f | %.0f | %.2f | %.0f | %.0f | %.2f |" % (expression, z, g, z / g, d, b, min(b, d) / z))
+        sys.stdout.flush()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--ziffrant", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                                          "build", "cli", "ziffrant-calc"))
     parser.add_argument("--count", type=int, default=10000, help="K, the lines of the long batch (default 10000)")
+    parser.add_argument("--gmp", help="gmp_eval: print the totals of every peer instead of the stages")
     parser.add_argument("--top", type=int, default=12, help="functions listed by their own cost (default 12)")
     parser.add_argument("expressions", nargs="*", default=["0,5^10", "12345*67891", "(12,5+7,25)*3/4"])
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as workdir:
+        if args.gmp:
+            peer_totals(args, workdir)
+            return
         for expression in args.expressions:
             inc, own = profile(args.ziffrant, expression, args.count, workdir)
             total = inc.get("PROGRAM TOTALS", 0) or 1

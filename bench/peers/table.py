@@ -44,7 +44,8 @@ def short_rows():
     rng = random.Random(20261222)
     d = compare.digits
     big8000 = d(rng, 8000)
-    terms = [d(rng, 12) + "," + d(rng, 6) for _ in range(1000)]
+    # The sum of 1000 short terms is compare.py's, whose row it replaces.
+    sum1000 = [e for n, _, e, _ in compare.rows() if n == "sum of 1000 terms"][0]
     two_digit = [str(rng.randint(10, 99)) for _ in range(1000)]
 
     def short(n_int, n_frac):
@@ -60,7 +61,7 @@ def short_rows():
         ("an 8000-digit number +1 a thousand times", 50, big8000 + "+1" * 1000),
         ("12345*67891", 50, "12345*67891"),
         ("(12,5+7,25)*3/4", 50, "(12,5+7,25)*3/4"),
-        ("sum of 1000 short terms", 50, "+".join(terms)),
+        ("sum of 1000 short terms", 50, sum1000),
         ("product of 1000 two-digit integers", 50, "*".join(two_digit)),
         ("(a+b)*(c-d)+… 250 groups", 50, groups),
         ("1/3+1/5+… 1000 quotients", 50, "+".join("1/%d" % (2 * i + 1) for i in range(1, 1001))),
