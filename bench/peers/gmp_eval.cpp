@@ -325,14 +325,30 @@ void Evaluator::Canonicalize(Value& v) {
     v.scale = 0;
     return;
   }
-  while (v.scale > 0 && mpz_even_p(v.m) && mpz_divisible_ui_p(v.m, 5)) {
-    // As many zeros at once as a 64-bit divisor holds.
-    std::uint64_t k = 1;
-    while (k < 19 && k < v.scale && mpz_divisible_ui_p(v.m, kTen[k + 1]))
-      ++k;
-    mpz_divexact_ui(v.m, v.m, kTen[k]);
-    v.scale -= k;
+  // At most as many zero digits at the end as factors of two; then the largest count of
+  // zeros that divides, by bisection.
+  std::uint64_t most = mpz_scan1(v.m, 0);
+  if (most > v.scale) most = v.scale;
+  if (most == 0) return;
+  auto divides = [this, &v](std::uint64_t k) {
+    return k <= 19 ? mpz_divisible_ui_p(v.m, kTen[k]) != 0 : mpz_divisible_p(v.m, m_pow.Of(k)) != 0;
+  };
+  std::uint64_t k = most;
+  if (!divides(most)) {
+    std::uint64_t lo = 0, hi = most;  // 10^lo divides, 10^hi does not
+    while (hi - lo > 1) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      (divides(mid) ? lo : hi) = mid;
+    }
+    k = lo;
   }
+  if (k == 0) return;
+  if (k <= 19) {
+    mpz_divexact_ui(v.m, v.m, kTen[k]);
+  } else {
+    mpz_divexact(v.m, v.m, m_pow.Of(k));
+  }
+  v.scale -= k;
 }
 
 void Evaluator::Round(Value& v) {
