@@ -84,6 +84,29 @@ def line(rng):
     return text
 
 
+def shapes():
+    """Fixed lines of shapes the random ones rarely reach: deep brackets with values in flight at
+    every depth, long power chains, negative bases and exponents in chains."""
+    n = 300
+    return [
+        "(1,5*2+" * n + "1" + ")" * n,
+        "-(" * n + "2*3" + ")" * n,
+        "(-(2,5*3)^(-2)*" * 100 + "1" + ")" * 100,
+        "2^" * 50 + "1",
+        "1^" * 200 + "5",
+        "(-2)^(-1)^(-3)^2",
+        "-(-(-2))^3*(-(0-1))^(-2)",
+        "0^0+0^1+0^(-0)",
+        "(0-0)*(-5)-(-0)",
+        "9" * 9900 + "+1",
+        "9" * 9900 + "*1",
+        "9" * 4950 + "*" + "9" * 4950,
+        "9" * 4950 + "*" + "9" * 4951,
+        "1,1^100000",
+        "0,1^1000000",
+    ]
+
+
 def run(argv, lines):
     done = subprocess.run(argv, input=("\n".join(lines) + "\n").encode(), stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE)
@@ -104,7 +127,7 @@ def main():
     failed_both = 0
     total = 0
     for rounding in roundings:
-        lines = [line(rng) for _ in range(args.count // len(roundings))]
+        lines = shapes() + [line(rng) for _ in range(args.count // len(roundings))]
         z = run([args.ziffrant, "--all-digits", "--rounding", str(rounding), "--visible-digits", "1000"], lines)
         g = run([args.gmp, "--rounding", str(rounding)], lines)
         for text, a, b in zip(lines, z, g):

@@ -99,6 +99,12 @@ public:
     m_nFilled = 1;
     mpz_init(m_scratch);
   }
+  ~Powers() {
+    for (auto& p : m_table) mpz_clear(p.v);
+    mpz_clear(m_scratch);
+  }
+  Powers(const Powers&) = delete;
+  Powers& operator=(const Powers&) = delete;
   // 10^k; valid until the next call with k >= kKept.
   mpz_srcptr Of(std::uint64_t k) {
     if (k < kKept) {
@@ -128,6 +134,12 @@ public:
     mpz_inits(m_a, m_b, m_t, m_u, m_q, m_r, m_number.m, nullptr);
     m_pool.reserve(64);
   }
+  ~Evaluator() {
+    for (Value& v : m_pool) mpz_clear(v.m);
+    mpz_clears(m_a, m_b, m_t, m_u, m_q, m_r, m_number.m, nullptr);
+  }
+  Evaluator(const Evaluator&) = delete;
+  Evaluator& operator=(const Evaluator&) = delete;
 
   // Evaluates one line (blanks already removed); false on failure (the reason in m_failure).
   bool Run(const char* text, std::size_t length, std::string& out);
@@ -539,9 +551,10 @@ bool Evaluator::Compute(bool negative, const Resolved& a, char op, const Resolve
 }
 
 bool Evaluator::Operate(bool negative, const Operand& a, char op, const Operand& b, Operand& out) {
+  // The result's place first: a new one may move the pool, and the operands point into it.
+  const std::uint32_t v = NewValue();
   const Resolved x = Resolve(a, m_a);
   const Resolved y = Resolve(b, m_b);
-  const std::uint32_t v = NewValue();
   if (!Compute(negative, x, op, y, m_pool[v])) {
     m_free.push_back(v);
     return false;
