@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/File.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Shell.h"
 #include "ui/UiTexts.h"
@@ -36,14 +37,16 @@ CString FindGuide(const CString& programFolder) {
 }
 
 BOOL OpenDocumentOrSay(const CString& path) {
-  if (ShellOpenDocument(path)) return TRUE;
-  // A path holds the file system's bytes, which are UTF-8; the message is text of the code page.
-  SayCannotOpen(CString::FromUtf8(ShellAbsolutePath(path).Str()));
+  // The message names the path as a file manager shows it: the file system's bytes converted,
+  // never taken as text of the code page.
+  const CString shown = AfxPathForDisplay(ShellAbsolutePath(path));
+  if (ShellOpenDocument(path, [shown] { SayCannotOpen(shown); })) return TRUE;
+  SayCannotOpen(shown);
   return FALSE;
 }
 
 BOOL OpenUrlOrSay(const CString& address) {
-  if (ShellOpenUrl(address)) return TRUE;
+  if (ShellOpenUrl(address, [address] { SayCannotOpen(address); })) return TRUE;
   SayCannotOpen(address);
   return FALSE;
 }

@@ -126,9 +126,11 @@ void RemoveStaleReplacements(const std::string& folder, const std::string& base)
 
 CString AfxUnnamedFileName() { return CString(kUnnamedFile); }
 
+CString AfxPathForDisplay(const CString& path) { return CString::FromUtf8(path.Str()); }
+
 CString AfxFillFileName(const char* format, const CString& fileName) {
   CString text(format);
-  text.Replace("%1", fileName.IsEmpty() ? kUnnamedFile : fileName.GetString());
+  text.Replace("%1", fileName.IsEmpty() ? kUnnamedFile : AfxPathForDisplay(fileName).GetString());
   return text;
 }
 

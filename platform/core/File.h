@@ -54,7 +54,11 @@ public:
 
 // The platform's name for a file without a name, used in error texts.
 CString AfxUnnamedFileName();
-// format with %1 replaced by fileName, or by AfxUnnamedFileName() when it is empty.
+// A path (the file system's bytes, UTF-8) as a message shows it, in the code page: a character
+// the code page lacks, and a byte that is no UTF-8, shows as "?". Only the message loses them.
+CString AfxPathForDisplay(const CString& path);
+// format with %1 replaced by fileName shown as a path, or by AfxUnnamedFileName() when it is
+// empty.
 CString AfxFillFileName(const char* format, const CString& fileName);
 
 class CFile {

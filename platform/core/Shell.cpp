@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -26,10 +28,18 @@ CString CurrentDirectory() {
 }  // namespace
 
 CString ShellAbsolutePath(const CString& path) {
-  if (!path.IsEmpty() && path[0] == '/') return path;
-  CString folder = CurrentDirectory();
-  if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '/') folder += '/';
-  return folder + path;
+  CString absolute = path;
+  if (path.IsEmpty() || path[0] != '/') {
+    CString folder = CurrentDirectory();
+    if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '/') folder += '/';
+    absolute = folder + path;
+  }
+  // A link followed by ".." leads where the link's target is, not back to its folder: the
+  // existing part is resolved by the file system, only the rest is cleaned as text.
+  std::error_code error;
+  const std::filesystem::path cleaned = std::filesystem::weakly_canonical(absolute.Str(), error);
+  if (error) return CString(std::filesystem::path(absolute.Str()).lexically_normal().string());
+  return CString(cleaned.string());
 }
 
 CString ShellProgramFolder() {
@@ -51,12 +61,12 @@ CString ShellProgramFolder() {
   return CString(std::move(buffer));
 }
 
-BOOL ShellOpenDocument(const CString& path) {
-  return Presenter()(CShellTarget{CShellTarget::document, ShellAbsolutePath(path)});
+BOOL ShellOpenDocument(const CString& path, std::function<void()> whenFailedLater) {
+  return Presenter()(CShellTarget{CShellTarget::document, ShellAbsolutePath(path), std::move(whenFailedLater)});
 }
 
-BOOL ShellOpenUrl(const CString& address) {
-  return Presenter()(CShellTarget{CShellTarget::url, address});
+BOOL ShellOpenUrl(const CString& address, std::function<void()> whenFailedLater) {
+  return Presenter()(CShellTarget{CShellTarget::url, address, std::move(whenFailedLater)});
 }
 
 ShellPresenter SetShellPresenter(ShellPresenter presenter) {

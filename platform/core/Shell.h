@@ -17,16 +17,21 @@ struct CShellTarget {
   // directory at the moment of the call); url: the address as given ("https://...",
   // "mailto:...").
   CString strTarget;
+  // Called later, on the thread that asked, if the desktop's opener took the target and then
+  // failed (no program for it, a non-zero exit); empty: such a failure goes unreported.
+  std::function<void()> whenFailedLater = {};
 };
 
 // Opens a document given by a path (relative to the current directory unless absolute).
-// Returns TRUE if the presenter handed it over, FALSE if the desktop could not open it.
-BOOL ShellOpenDocument(const CString& path);
+// Returns TRUE if the presenter handed it over, FALSE if the desktop could not open it; a
+// failure that shows only after the handing over calls whenFailedLater.
+BOOL ShellOpenDocument(const CString& path, std::function<void()> whenFailedLater = {});
 // Opens a web or mail address; the result as for a document.
-BOOL ShellOpenUrl(const CString& address);
+BOOL ShellOpenUrl(const CString& address, std::function<void()> whenFailedLater = {});
 
 // Paths are the file system's bytes, as the files take them.
-// The absolute form of a path: a relative one resolved against the current directory now.
+// The absolute form of a path: a relative one resolved against the current directory now,
+// without "." and ".." parts and with the links of the part that exists resolved.
 CString ShellAbsolutePath(const CString& path);
 // The folder that holds the running program's file, without a trailing '/'; empty when the
 // system cannot tell.

@@ -1,5 +1,7 @@
 #include "platform/qt/QtPlatform.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -12,14 +14,19 @@
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "platform/core/WinApp.h"
+#include "platform/qt/QtFileNames.h"
 #include "platform/qt/QtIcon.h"
 #include "platform/qt/QtText.h"
 #include "res/resource.h"
 
 namespace {
+
+const QString kOpenerName = QStringLiteral("ziffrant-opener");
 
 QString AppTitle() {
   if (CWinApp* app = AfxGetApp()) return ToQString(app->GetAppName());
@@ -28,12 +35,33 @@ QString AppTitle() {
 
 }  // namespace
 
+namespace {
+
+// A message box lays its text out (and may grow) only as it is shown: it is centred then, on
+// its final size.
+class CCentredMessageBox : public QMessageBox {
+public:
+  CCentredMessageBox(Icon icon, const QString& title, const QString& text, QWidget* owner)
+      : QMessageBox(icon, title, text, QMessageBox::Ok, owner), m_pOwner(owner) {}
+
+protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    PlaceMessageBox(*this, m_pOwner);
+  }
+
+private:
+  QWidget* m_pOwner;
+};
+
+}  // namespace
+
 int QtMessageBox(const CString& text, UINT type, QWidget* owner) {
   const QMessageBox::Icon icon =
       (type & MB_ICONMASK) == MB_ICONSTOP ? QMessageBox::Critical : QMessageBox::Warning;
   // A window not yet shown (the main window while it starts up) has no place to centre on.
   if (owner && !owner->isVisible()) owner = nullptr;
-  QMessageBox box(icon, AppTitle(), ToWidgetText(text), QMessageBox::Ok, owner);
+  CCentredMessageBox box(icon, AppTitle(), ToWidgetText(text), owner);
   box.setDefaultButton(QMessageBox::Ok);
   // The platform's message box shows a plain OK button, without the style's button icon.
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
@@ -43,7 +71,7 @@ int QtMessageBox(const CString& text, UINT type, QWidget* owner) {
 }
 
 void PlaceMessageBox(QWidget& box, const QWidget* owner) {
-  box.adjustSize();
+  if (!box.isVisible()) box.adjustSize();
   QRect area;
   if (owner) {
     area = owner->window()->frameGeometry();
@@ -52,6 +80,8 @@ void PlaceMessageBox(QWidget& box, const QWidget* owner) {
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) area = screen->availableGeometry();
   }
+  // The box's frame is the window manager's and not known before the box is mapped: its centre
+  // is taken as that of the client area.
   if (area.isValid()) box.move(area.center() - box.rect().center());
 }
 
@@ -71,42 +101,102 @@ QString QtFileFilter(const CFileDialog& dialog) {
   return filters.join(QStringLiteral(";;"));
 }
 
+namespace {
+
+// Qt's own texts of its file dialog, in the window's language.
+QString FileDialogText(const char* english) { return QCoreApplication::translate("QFileDialog", english); }
+
+bool ExistsOnDisk(const QByteArray& bytes) {
+  struct stat st {};
+  return ::stat(bytes.constData(), &st) == 0;
+}
+
+}  // namespace
+
 int QtFileDialog(CFileDialog& dialog, QWidget* owner) {
   QFileDialog fileDialog(owner, QString(), QDir::currentPath(), QtFileFilter(dialog));
   // The desktop's own dialog speaks the system's language; Qt's speaks the window's.
   fileDialog.setOption(QFileDialog::DontUseNativeDialog, true);
   const bool open = dialog.IsOpenDialog();
   const UINT flags = dialog.GetFlags();
+  const bool mustExist = open && (flags & OFN_FILEMUSTEXIST);
   fileDialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  fileDialog.setFileMode(open && (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                             : QFileDialog::AnyFile);
+  // The dialog's own test that a file exists goes by the shown name, which for bytes that are
+  // not UTF-8 names no file: the test is made here, on the bytes the name stands for.
+  fileDialog.setFileMode(QFileDialog::AnyFile);
   if (!dialog.GetDefExt().IsEmpty()) fileDialog.setDefaultSuffix(ToQString(dialog.GetDefExt()));
-  if (!open && !(flags & OFN_OVERWRITEPROMPT))
-    fileDialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  const bool confirmOverwrite = !open && (flags & OFN_OVERWRITEPROMPT);
+  if (!confirmOverwrite) fileDialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!dialog.GetInitialFileName().IsEmpty())
-    fileDialog.selectFile(ToQString(dialog.GetInitialFileName()));
-  if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
-    return IDCANCEL;
-  dialog.SetPathName(FromQString(fileDialog.selectedFiles().constFirst()));
-  return IDOK;
+    fileDialog.selectFile(DisplayedPath(QByteArray::fromStdString(dialog.GetInitialFileName().Str())));
+  for (;;) {
+    if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
+      return IDCANCEL;
+    const QString chosen = fileDialog.selectedFiles().constFirst();
+    const QByteArray bytes = FileSystemPath(chosen);
+    if (mustExist && !ExistsOnDisk(bytes)) {
+      QMessageBox::warning(&fileDialog, fileDialog.windowTitle(),
+                           FileDialogText("%1\nFile not found.\nPlease verify the correct file name was given.")
+                               .arg(QFileInfo(chosen).fileName()));
+      continue;
+    }
+    // The dialog asked before replacing a file it could see under the shown name; a name that
+    // stands for other bytes is asked about here.
+    if (confirmOverwrite && bytes != QFile::encodeName(chosen) && ExistsOnDisk(bytes) &&
+        QMessageBox::warning(&fileDialog, fileDialog.windowTitle(),
+                             FileDialogText("%1 already exists.\nDo you want to replace it?")
+                                 .arg(QFileInfo(chosen).fileName()),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+      continue;
+    // The path stays the file system's bytes: it never passes through the code page.
+    dialog.SetPathName(CString(bytes.toStdString()));
+    return IDOK;
+  }
 }
 
 QUrl QtShellUrl(const CShellTarget& target) {
-  if (target.nKind == CShellTarget::document)
-    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(ToQString(target.strTarget)));
+  if (target.nKind == CShellTarget::document) {
+    QByteArray bytes = QByteArray::fromStdString(target.strTarget.Str());
+    if (!bytes.startsWith('/')) bytes = QFile::encodeName(QDir::currentPath()) + '/' + bytes;
+    return LocalFileUrl(bytes);
+  }
   return QUrl(ToQString(target.strTarget), QUrl::StrictMode);
 }
 
 BOOL QtShellOpen(const CShellTarget& target) {
-  // The target goes to the desktop's handler as a URL; no command line is ever built. A
-  // document that is not there counts as not opened: the handler would be started all the
-  // same and fail out of sight. openUrl itself answers false when no handler can be found.
-  if (target.nKind == CShellTarget::document &&
-      !QFileInfo(QFile::decodeName(target.strTarget.Str().c_str())).isFile())
+  // The target goes to the desktop's handler as one URL argument; no command line is ever
+  // built. A document that is not there counts as not opened: the handler would be started all
+  // the same and fail out of sight.
+  if (target.nKind == CShellTarget::document && !ExistsOnDisk(QByteArray::fromStdString(target.strTarget.Str())))
     return FALSE;
   const QUrl url = QtShellUrl(target);
   if (!url.isValid()) return FALSE;
-  return QDesktopServices::openUrl(url) ? TRUE : FALSE;
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  // Without xdg-open, Qt's own search for a handler; it answers false when it finds none.
+  if (opener.isEmpty()) return QDesktopServices::openUrl(url) ? TRUE : FALSE;
+  // xdg-open reports a missing handler only by its exit status (and may wait for the program
+  // it started): the outcome comes later, and a failure is reported then. What it prints is
+  // meant for a terminal, not for the window's user.
+  auto* process = new QProcess(qApp);
+  process->setObjectName(kOpenerName);
+  process->setProgram(opener);
+  process->setArguments({QString::fromLatin1(url.toEncoded())});
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  const std::function<void()> whenFailed = target.whenFailedLater;
+  QObject::connect(process, &QProcess::finished, process,
+                   [process, whenFailed](int exitCode, QProcess::ExitStatus status) {
+                     process->deleteLater();
+                     if ((status != QProcess::NormalExit || exitCode != 0) && whenFailed) whenFailed();
+                   });
+  QObject::connect(process, &QProcess::errorOccurred, process, [process, whenFailed](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    process->deleteLater();
+    if (whenFailed) whenFailed();
+  });
+  process->start();
+  return TRUE;
 }
 
 CClipboardBackend QtClipboard() {
@@ -140,6 +230,9 @@ CQtPlatform::CQtPlatform() {
 
 CQtPlatform::~CQtPlatform() {
   SetShellPresenter(m_previousShell);
+  // An opener still running reports to no one once the window side is gone.
+  for (QProcess* opener : qApp->findChildren<QProcess*>(kOpenerName, Qt::FindDirectChildrenOnly))
+    opener->disconnect();
   SetFileDialogPresenter(m_previousFileDialog);
   SetClipboardBackend(m_previousClipboard);
   SetMessageBoxPresenter(m_previousMessageBox);

@@ -12,10 +12,12 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
+#include <filesystem>
 
 #include "QtFixture.h"
 #include "ui/ZiffrantDlg.h"
 #include "platform/core/Clipboard.h"
+#include "platform/qt/QtFileNames.h"
 #include "platform/qt/QtText.h"
 #include "res/resource.h"
 
@@ -86,18 +88,125 @@ TEST_F(QtDialogTest, TheOpenDialogShowsTheFilterAndTakesOnlyAnExistingFile) {
   CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                      "Ziffra History Files (*.txt)|*.txt||", nullptr);
   EXPECT_EQ(QtFileFilter(dialog), QStringLiteral("Ziffra History Files (*.txt)"));
+  QString refusal;
   OnNextModal<QFileDialog>([&](QFileDialog* files) {
     EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptOpen);
-    EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(files->nameFilters(), QStringList{QStringLiteral("Ziffra History Files (*.txt)")});
-    files->selectFile(QStringLiteral("old.txt"));
+    // A name that is not there is refused with the dialog's own message, and the dialog stays.
+    OnNextModal<QMessageBox>([&](QMessageBox* box) {
+      refusal = box->text();
+      box->button(QMessageBox::Ok)->click();
+      OnNextModal<QFileDialog>([](QFileDialog* again) {
+        again->selectFile(QStringLiteral("old.txt"));
+        static_cast<QDialog*>(again)->accept();
+      });
+    });
+    files->selectFile(QStringLiteral("missing.txt"));
     static_cast<QDialog*>(files)->accept();
   });
   ASSERT_EQ(QtFileDialog(dialog, nullptr), IDOK);
   EXPECT_EQ(dialog.GetFileName(), CString("old.txt"));
+  EXPECT_TRUE(refusal.startsWith(QStringLiteral("missing.txt\n"))) << refusal.toStdString();
   // Cancelling chooses nothing.
   OnNextModal<QFileDialog>([](QFileDialog* files) { files->reject(); });
   EXPECT_EQ(QtFileDialog(dialog, nullptr), IDCANCEL);
+}
+
+// Names as the file system holds them: UTF-8 in any script, and bytes that are no UTF-8 (the
+// code page's «тест», a Latin-1 «café»), also in folders of such names. The open dialog gives
+// back the bytes of the file it listed, whatever Qt shows for them. (Qt's dialog cannot enter a
+// folder whose own name is no UTF-8: it goes there by the shown name.)
+struct DiskName {
+  const char* label;
+  const char* folder;
+  const char* name;
+  friend void PrintTo(const DiskName& c, std::ostream* os) { *os << c.label; }
+};
+
+const DiskName kDiskNames[] = {
+    {"cyrillic", "Документы", "журнал.txt"},
+    {"cjk", "文档", "計算の記録.txt"},
+    {"accented", "dossier", "café.txt"},
+    {"cp1251_bytes", "Документы", "\xf2\xe5\xf1\xf2.txt"},
+    {"latin1_bytes", "Ärger", "caf\xe9.txt"},
+};
+
+class FileDialogNames : public QtDialogTest, public ::testing::WithParamInterface<DiskName> {};
+
+TEST_P(FileDialogNames, TheOpenDialogGivesTheBytesOfTheListedFile) {
+  const DiskName& c = GetParam();
+  const std::string folder = WorkDir() + "/" + c.folder;
+  const std::string path = folder + "/" + c.name;
+  std::filesystem::create_directories(folder);
+  WriteFile(path, std::string(1, '\0'));
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                     "Ziffra History Files (*.txt)|*.txt||", nullptr);
+  OnNextModal<QFileDialog>([&](QFileDialog* files) {
+    files->setDirectory(DisplayedPath(QByteArray::fromStdString(folder)));
+    files->selectFile(DisplayedPath(QByteArray::fromStdString(c.name)));
+    static_cast<QDialog*>(files)->accept();
+  });
+  ASSERT_EQ(QtFileDialog(dialog, nullptr), IDOK);
+  EXPECT_EQ(dialog.GetPathName().Str(), path);
+}
+
+TEST_P(FileDialogNames, TheSaveDialogReplacesTheListedFileOnlyAfterAsking) {
+  const DiskName& c = GetParam();
+  const std::string folder = WorkDir() + "/" + c.folder;
+  const std::string path = folder + "/" + c.name;
+  std::filesystem::create_directories(folder);
+  WriteFile(path, std::string(1, '\0'));
+  CFileDialog dialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, nullptr);
+  int asked = 0;
+  for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    OnNextModal<QFileDialog>([&, answer](QFileDialog* files) {
+      files->setDirectory(DisplayedPath(QByteArray::fromStdString(folder)));
+      OnNextModal<QMessageBox>([&, answer](QMessageBox* box) {
+        ++asked;
+        box->button(answer)->click();
+        // "No" leaves the dialog open for another name: it is cancelled here.
+        if (answer == QMessageBox::No)
+          OnNextModal<QFileDialog>([](QFileDialog* again) { again->reject(); });
+      });
+      files->selectFile(DisplayedPath(QByteArray::fromStdString(c.name)));
+      static_cast<QDialog*>(files)->accept();
+    });
+    const int result = QtFileDialog(dialog, nullptr);
+    EXPECT_EQ(result, answer == QMessageBox::Yes ? IDOK : IDCANCEL);
+  }
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(dialog.GetPathName().Str(), path);
+}
+
+TEST_P(FileDialogNames, TheManualsUrlIsTheFilesPath) {
+  const DiskName& c = GetParam();
+  const std::string path = WorkDir() + "/" + c.folder + "/" + c.name;
+  const QUrl url = QtShellUrl({CShellTarget::document, CString(path)});
+  ASSERT_TRUE(url.isValid());
+  // Percent-decoding the URL's path gives the bytes back.
+  EXPECT_EQ(QByteArray::fromPercentEncoding(url.toEncoded()).toStdString(), "file://" + path);
+  if (RoundTrips(QByteArray::fromStdString(path))) {
+    EXPECT_EQ(url, QUrl::fromLocalFile(DisplayedPath(QByteArray::fromStdString(path))));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AnyName, FileDialogNames, ::testing::ValuesIn(kDiskNames),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A name typed into the save dialog is saved as its UTF-8, not as the code page's bytes, and
+// an unrelated file whose name a lossy conversion would give is left alone.
+TEST_F(QtDialogTest, ATypedNameIsSavedAsItsUtf8) {
+  WriteFile("caf?.txt", "keep");
+  for (const char* typed : {"café", "тест", "計算"}) {
+    CFileDialog dialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, nullptr);
+    OnNextModal<QFileDialog>([&](QFileDialog* files) {
+      files->selectFile(QString::fromUtf8(typed));
+      static_cast<QDialog*>(files)->accept();
+    });
+    ASSERT_EQ(QtFileDialog(dialog, nullptr), IDOK);
+    EXPECT_EQ(dialog.GetFileName().Str(), std::string(typed) + ".txt");
+    EXPECT_EQ(dialog.GetPathName().Str(), WorkDir() + "/" + typed + ".txt");
+  }
 }
 
 TEST(QtFileFilter, EachEntryKeepsItsOwnPatterns) {
