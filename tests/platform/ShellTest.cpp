@@ -58,3 +58,26 @@ TEST(Shell, HeadlessDefaultOpensNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path is shown and opened clean: "." and ".." parts go, the folders that exist are those
+// the file system resolves (a link followed by ".." leads to its target's folder).
+TEST(Shell, AbsolutePathsAreClean) {
+  CTempDirectory dir;
+  const std::filesystem::path root = std::filesystem::canonical(dir.Path());
+  std::filesystem::create_directories("build/app");
+  std::filesystem::create_directories("real/inner");
+  std::filesystem::create_directory_symlink(root / "real/inner", "link");
+  struct Case {
+    const char* path;
+    std::filesystem::path expected;
+  };
+  for (const Case& c : {Case{"build/app/../guide/guide.htm", root / "build/guide/guide.htm"},
+                        Case{"./build/./app/x.htm", root / "build/app/x.htm"},
+                        Case{"link/../guide.htm", root / "real/guide.htm"},
+                        Case{"/no/such/../place.htm", "/no/place.htm"}})
+    EXPECT_EQ(ShellAbsolutePath(CString(c.path)).Str(), c.expected.string()) << c.path;
+}
+
+}  // namespace

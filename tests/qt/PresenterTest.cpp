@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 
 #include "QtFixture.h"
@@ -331,4 +333,60 @@ TEST_F(QtDialogTest, MessageBoxesAreCentredOnTheScreenOrOverTheirWindow) {
     EXPECT_LE((centre - c.centre).manhattanLength(), 4)
         << "centre " << centre.x() << "," << centre.y() << " wanted " << c.centre.x() << "," << c.centre.y();
   }
+}
+
+// The desktop's opener: xdg-open takes the target as one argument, and a failure that shows
+// only in its exit status (no program for the document) is reported once it has ended. What it
+// prints does not reach the terminal.
+TEST_F(QtDialogTest, AnOpenerThatEndsInFailureIsReportedLater) {
+  const std::string bin = WorkDir() + "/bin";
+  std::filesystem::create_directory(bin);
+  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  const std::string document = WorkDir() + "/Документы/guide.htm";
+  std::filesystem::create_directories(WorkDir() + "/Документы");
+  WriteFile(document, "<html></html>");
+  struct Case {
+    const char* script;
+    bool failed;
+  };
+  for (const Case c : {Case{"echo 'xdg-open: no method available for opening' >&2; exit 3", true},
+                       Case{"kill -9 $$", true},
+                       Case{"[ \"$1\" = \"$EXPECTED\" ] || exit 9; echo fine", false}}) {
+    WriteFile(bin + "/xdg-open", std::string("#!/bin/sh\n") + c.script + "\n");
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    setenv("PATH", bin.c_str(), 1);
+    const QUrl url = QtShellUrl({CShellTarget::document, CString(document)});
+    setenv("EXPECTED", url.toEncoded().constData(), 1);
+    int failures = 0;
+    EXPECT_TRUE(QtShellOpen({CShellTarget::document, CString(document), [&failures] { ++failures; }}));
+    const auto running = [] {
+      return !qApp->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !running(); }, 20000)) << c.script;
+    EXPECT_EQ(failures, c.failed ? 1 : 0) << c.script;
+  }
+  // Without xdg-open, Qt's own search finds nothing here: not opened, at once.
+  std::filesystem::remove(bin + "/xdg-open");
+  int failures = 0;
+  EXPECT_FALSE(QtShellOpen({CShellTarget::document, CString(document), [&failures] { ++failures; }}));
+  EXPECT_EQ(failures, 0);
+  setenv("PATH", oldPath.c_str(), 1);
+  unsetenv("EXPECTED");
+}
+
+// A long message (a path) is laid out as the box is shown; the box is centred on that size.
+TEST_F(QtDialogTest, ALongMessageIsCentredOverItsWindowToo) {
+  QWidget shown;
+  shown.setGeometry(60, 80, 700, 500);
+  shown.show();
+  (void)QTest::qWaitForWindowExposed(&shown);
+  const QString path = QStringLiteral("/home/user/") + QString(30, u'д') + QStringLiteral("/guide/guide.htm");
+  QPoint centre;
+  OnNextModal<QMessageBox>([&](QMessageBox* box) {
+    centre = box->frameGeometry().center();
+    box->button(QMessageBox::Ok)->click();
+  });
+  QtMessageBox(FromQString(QString::fromUtf8("Не удалось открыть: ") + path), MB_OK, &shown);
+  EXPECT_LE((centre - shown.frameGeometry().center()).manhattanLength(), 4)
+      << "centre " << centre.x() << "," << centre.y();
 }
