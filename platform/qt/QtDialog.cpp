@@ -16,6 +16,7 @@
 #include "platform/qt/QtControls.h"
 #include "platform/qt/QtIcon.h"
 #include "platform/qt/QtText.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -280,6 +281,12 @@ void CQtDialogWindow::keyPressEvent(QKeyEvent* event) {
   }
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     Dispatch(IDCANCEL);
+    event->accept();
+    return;
+  }
+  // F1 asks the dialog for help: the help command, which the dialogs that offer help handle.
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    Dispatch(ID_HELP);
     event->accept();
     return;
   }

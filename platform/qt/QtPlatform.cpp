@@ -219,6 +219,7 @@ CQtPlatform::CQtPlatform() {
   if (LoadPlatformTranslation(m_translator, WindowLocale()))
     m_bTranslated = QCoreApplication::installTranslator(&m_translator);
   QApplication::setWindowIcon(IconFromResource(IDR_MAINFRAME));
+  qApp->installEventFilter(&m_keys);
   m_pPreviousHost = SetModalHost(&m_host);
   m_previousMessageBox = SetMessageBoxPresenter(
       [this](const CString& text, UINT type) { return QtMessageBox(text, type, m_host.TopWindow()); });
@@ -238,4 +239,5 @@ CQtPlatform::~CQtPlatform() {
   SetMessageBoxPresenter(m_previousMessageBox);
   SetModalHost(m_pPreviousHost);
   if (m_bTranslated) QCoreApplication::removeTranslator(&m_translator);
+  qApp->removeEventFilter(&m_keys);
 }

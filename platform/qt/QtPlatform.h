@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "platform/qt/QtDialog.h"
+#include "platform/qt/QtKeys.h"
 
 class CQtPlatform {
 public:
@@ -24,6 +25,7 @@ public:
 
 private:
   CQtModalHost m_host;
+  CKeyConventions m_keys;
   QTranslator m_translator;
   bool m_bTranslated = false;
   CModalHost* m_pPreviousHost;
