@@ -14,7 +14,7 @@ build_and_run=(
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
   clang-14 libclang-rt-14-dev valgrind
-  xvfb xauth xdotool xclip x11-utils imagemagick
+  xvfb xauth xdotool xclip x11-utils imagemagick openbox x11-xkb-utils
   bc python3
   lintian appstream desktop-file-utils
 )
@@ -38,8 +38,15 @@ done
 command="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # apt's and dpkg's progress go to a log, shown only when the installation fails.
+  log=$(mktemp "${TMPDIR:-/tmp}/install-deps.XXXXXX.log")
+  echo "install-deps: installing ${#missing[@]} Debian packages: ${missing[*]}" >&2
+  if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install-deps: the installation failed (log above, also in $log)" >&2
+    exit 1
+  fi
+  rm -f "$log"
 elif command -v sudo >/dev/null; then
   echo "install-deps: installing ${#missing[@]} Debian packages with sudo: ${missing[*]}" >&2
   sudo env DEBIAN_FRONTEND=noninteractive sh -c "$command" || {
