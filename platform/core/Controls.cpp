@@ -154,7 +154,14 @@ void CEdit::Copy() {
   if (m_nSelEnd > m_nSelStart) SetClipboardText(GetSelText());
 }
 
+BOOL CEdit::SetReadOnly(BOOL readOnly) {
+  m_bReadOnly = readOnly != FALSE;
+  if (m_pPeer) m_pPeer->OnModelReadOnly();
+  return TRUE;
+}
+
 BOOL CEdit::Undo() {
+  if (m_bReadOnly) return FALSE;
   if (m_pPeer && m_pPeer->Undo()) return TRUE;
   Refresh();
   if (!m_bCanUndo) return FALSE;

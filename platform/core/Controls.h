@@ -53,6 +53,8 @@ public:
   virtual void OnModelSelection(bool /*scrollCaret*/) {}
   virtual void OnModelFocus() {}
   virtual void OnModelEnable() {}
+  // Edit control: it became read-only or editable again.
+  virtual void OnModelReadOnly() {}
   virtual void OnModelRange() {}
   virtual void OnModelPosition() {}
   // Edit control: undo the last edit in the widget (which holds the real undo history).
@@ -66,6 +68,8 @@ public:
   // Window peers (a dialog's own window).
   virtual void OnModelIcon(bool /*bigIcon*/) {}
   virtual void OnModelEndDialog() {}
+  // A dialog's command was enabled or disabled (its menu item follows).
+  virtual void OnModelCommandEnable(UINT /*id*/) {}
   // The window's system menu; nullptr when the window has none.
   virtual CMenu* GetSystemMenu() { return nullptr; }
   virtual bool IsMinimized() const { return false; }
@@ -193,9 +197,14 @@ public:
 
   // Copies the selection (if any) to the clipboard.
   void Copy();
-  // Undoes the last edit: swaps the text with the one before it.
+  // Undoes the last edit: swaps the text with the one before it. A read-only box keeps its
+  // text (FALSE).
   BOOL Undo();
   BOOL CanUndo() const { return m_bCanUndo; }
+  // A read-only box keeps its text against the user's typing, pasting and undo; the program
+  // still sets it, and the user still selects, scrolls and copies. Returns TRUE.
+  BOOL SetReadOnly(BOOL readOnly = TRUE);
+  BOOL IsReadOnly() const { return m_bReadOnly ? TRUE : FALSE; }
 
 protected:
   void Refresh() const override;
@@ -207,6 +216,7 @@ private:
   bool m_bLastScroll = false;
   CString m_strUndo;
   bool m_bCanUndo = false;
+  bool m_bReadOnly = false;
 };
 
 class CProgressCtrl : public CWnd {

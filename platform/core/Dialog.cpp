@@ -141,6 +141,7 @@ CWnd* CDialog::AddDlgItem(int id, std::unique_ptr<CWnd> control) {
   auto it = m_controls.find(id);
   if (it != m_controls.end()) return it->second;
   control->Attach(this, id);
+  if (!IsCommandEnabled(static_cast<UINT>(id))) control->EnableWindow(FALSE);
   CWnd* raw = control.get();
   m_ownedControls[id] = std::move(control);
   m_controls[id] = raw;
@@ -212,7 +213,17 @@ void CDialog::BindControl(int id, CWnd& control) {
   m_ownedControls.erase(id);
 }
 
+void CDialog::EnableCommand(UINT id, BOOL enable) {
+  if (enable)
+    m_disabledCommands.erase(id);
+  else
+    m_disabledCommands.insert(id);
+  if (auto it = m_controls.find(static_cast<int>(id)); it != m_controls.end()) it->second->EnableWindow(enable);
+  if (m_pPeer) m_pPeer->OnModelCommandEnable(id);
+}
+
 BOOL CDialog::OnCommand(UINT id) {
+  if (!IsCommandEnabled(id)) return FALSE;
   if (const CommandEntry* entry = GetCommandTable()) {
     for (; !entry->IsEnd(); ++entry) {
       if (!entry->Serves(id)) continue;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/core/Controls.h"
 #include "platform/core/CString.h"
@@ -85,8 +86,12 @@ public:
   CWnd* GetFocusControl() const { return m_pFocus; }
 
   // Command dispatch through the command table (OK and Cancel fall back to OnOK and OnCancel).
-  // Returns TRUE if the command was handled.
+  // Returns TRUE if the command was handled; a disabled command is not, and does nothing.
   virtual BOOL OnCommand(UINT id);
+  // A disabled command is refused for the moment: the control with its id is disabled, its
+  // menu item shown greyed, and OnCommand ignores it. Every command starts enabled.
+  void EnableCommand(UINT id, BOOL enable);
+  BOOL IsCommandEnabled(UINT id) const { return m_disabledCommands.count(id) ? FALSE : TRUE; }
 
   // The widget layer creates the model of each template control with its proper kind before
   // the dialog initialises; an id that is already there (bound) keeps its control.
@@ -126,6 +131,7 @@ private:
   std::map<int, CWnd*> m_controls;
   std::map<int, std::unique_ptr<CWnd>> m_ownedControls;
   CWnd* m_pFocus = nullptr;
+  std::set<UINT> m_disabledCommands;
   bool m_bEnded = false;
   int m_nResult = 0;
 };

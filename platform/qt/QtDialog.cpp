@@ -34,6 +34,9 @@ public:
     m_window.setWindowIcon(icon ? IconFromResource(icon) : QIcon());
   }
   void OnModelEndDialog() override { m_window.EndModal(); }
+  void OnModelCommandEnable(UINT id) override {
+    if (QAction* action = m_window.MenuAction(id)) action->setEnabled(m_window.Dialog().IsCommandEnabled(id));
+  }
   // A Linux window has no system menu that a program can extend.
   CMenu* GetSystemMenu() override { return nullptr; }
   bool IsMinimized() const override { return m_window.isMinimized(); }
@@ -147,6 +150,7 @@ void CQtDialogWindow::BuildMenu(const CMenuTemplate& menu) {
         action->setToolTip(QString::fromUtf8(tip));
         qmenu->setToolTipsVisible(true);
       }
+      action->setEnabled(m_dialog.IsCommandEnabled(id));
       connect(action, &QAction::triggered, this, [this, id] { Dispatch(id); });
       m_actions[id] = action;
       m_menuActions.push_back(action);
@@ -172,7 +176,10 @@ void CQtDialogWindow::BuildControl(const CDialogItemTemplate& item, QWidget*& pr
   if (item.nStyle & WS_DISABLED) {
     widget->setEnabled(false);
     if (model) model->EnableWindow(FALSE);
+  } else if (model && !model->IsWindowEnabled()) {
+    widget->setEnabled(false);
   }
+  if (auto* edit = dynamic_cast<CEdit*>(model); edit && (item.nStyle & ES_READONLY)) edit->SetReadOnly(TRUE);
   SetFocusPolicy(item, widget, previousTabStop);
   if (item.nId != IDC_STATIC) {
     m_controls[item.nId] = widget;

@@ -261,6 +261,9 @@ public:
   ~CMultiLineEditPeer() override {
     for (const QMetaObject::Connection& connection : m_connections) QObject::disconnect(connection);
   }
+  void OnModelReadOnly() override {
+    if (auto* edit = dynamic_cast<CEdit*>(Model())) m_pEdit->setReadOnly(edit->IsReadOnly() != FALSE);
+  }
 
   void OnModelText() override { Push(); }
   void OnModelSelection(bool scrollCaret) override {
@@ -399,6 +402,9 @@ public:
     QObject::connect(edit, &QLineEdit::selectionChanged, edit, [this] { OnWidgetSelection(); });
     QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [this] { OnWidgetSelection(); });
     Push();
+  }
+  void OnModelReadOnly() override {
+    if (auto* edit = dynamic_cast<CEdit*>(Model())) m_pEdit->setReadOnly(edit->IsReadOnly() != FALSE);
   }
 
   void OnModelText() override { Push(); }

@@ -205,6 +205,15 @@ CClipboardBackend QtClipboard() {
           [] { return FromWidgetText(QGuiApplication::clipboard()->text()); }};
 }
 
+CTaskQueue QtTaskQueue(std::chrono::milliseconds grace) {
+  CTaskQueue queue;
+  queue.post = [](std::function<void()> function) {
+    QMetaObject::invokeMethod(qApp, std::move(function), Qt::QueuedConnection);
+  };
+  queue.grace = grace;
+  return queue;
+}
+
 bool LoadPlatformTranslation(QTranslator& translator, const QLocale& locale) {
   return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath));
@@ -227,9 +236,11 @@ CQtPlatform::CQtPlatform() {
   m_previousFileDialog =
       SetFileDialogPresenter([this](CFileDialog& dialog) { return QtFileDialog(dialog, m_host.TopWindow()); });
   m_previousShell = SetShellPresenter(QtShellOpen);
+  m_previousTaskQueue = SetTaskQueue(QtTaskQueue(kTaskGrace));
 }
 
 CQtPlatform::~CQtPlatform() {
+  SetTaskQueue(m_previousTaskQueue);
   SetShellPresenter(m_previousShell);
   // An opener still running reports to no one once the window side is gone.
   for (QProcess* opener : qApp->findChildren<QProcess*>(kOpenerName, Qt::FindDirectChildrenOnly))

@@ -1,8 +1,10 @@
 #pragma once
 // The Qt 6 platform of the window program: while it lives, dialogs run as real windows,
-// message boxes and file dialogs are real modal dialogs, the clipboard is the system's, and
-// documents and links open with the desktop's handler. Needs a QApplication.
+// message boxes and file dialogs are real modal dialogs, the clipboard is the system's,
+// documents and links open with the desktop's handler, and background tasks run on threads of
+// their own and report to the GUI thread's event loop. Needs a QApplication.
 
+#include "platform/core/BackgroundTask.h"
 #include "platform/core/Clipboard.h"
 #include "platform/core/FileDialog.h"
 #include "platform/core/MessageBox.h"
@@ -33,7 +35,15 @@ private:
   CClipboardBackend m_previousClipboard;
   FileDialogPresenter m_previousFileDialog;
   ShellPresenter m_previousShell;
+  CTaskQueue m_previousTaskQueue;
 };
+
+// How long a background task's start waits for a job before it lets the window go on: a job
+// that ends sooner (nearly every calculation) shows no busy state at all.
+inline constexpr std::chrono::milliseconds kTaskGrace{100};
+// The GUI thread's event loop as the queue of background tasks: a function posted from any
+// thread runs there by queued invocation.
+CTaskQueue QtTaskQueue(std::chrono::milliseconds grace);
 
 // The platform's own texts (file dialogs, the buttons of message boxes, an edit box's context
 // menu) in the language of this locale, from Qt's translations; false (and nothing loaded) if
