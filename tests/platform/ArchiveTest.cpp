@@ -8,6 +8,7 @@
 #include "platform/core/File.h"
 #include "platform/core/MessageBox.h"
 #include "tests/platform/TempDir.h"
+#include "tests/platform/CaseText.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<
 std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
 
 struct PrefixCase {
+  friend void PrintTo(const PrefixCase& c, std::ostream* os) { *os << "length " << c.length; }
   int length;
   std::string prefix;
 };
@@ -88,6 +90,7 @@ std::string Utf16(std::u16string text) {
 }
 
 struct WideCase {
+  friend void PrintTo(const WideCase& c, std::ostream* os) { *os << CaseText(c.bytes); }
   std::string bytes;
   const char* expectedUtf8;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/CString.h"
+#include "tests/platform/CaseText.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ TEST(CStringCodePage, EveryCharacterRoundTripsThroughUtf8) {
 }
 
 struct CodePageCase {
+  friend void PrintTo(const CodePageCase& c, std::ostream* os) { *os << CaseText(c.cp1251); }
   const char* utf8;
   const char* cp1251;
 };
@@ -65,6 +67,7 @@ TEST(CStringCodePage, EveryCharacterComesBackFromUtf16) {
 }
 
 struct Utf16Case {
+  friend void PrintTo(const Utf16Case& c, std::ostream* os) { *os << CaseText(c.cp1251); }
   std::u16string utf16;
   const char* cp1251;
 };
@@ -90,6 +93,9 @@ TEST(CStringCodePage, UnnamedByteBecomesQuestionMarkInUtf8) {
 }
 
 struct ReplaceCase {
+  friend void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << CaseText(c.text) << "," << CaseText(c.from) << "," << CaseText(c.to);
+  }
   const char* text;
   const char* from;
   const char* to;

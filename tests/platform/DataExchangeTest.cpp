@@ -4,6 +4,7 @@
 
 #include "platform/core/Dialog.h"
 #include "platform/core/MessageBox.h"
+#include "tests/platform/CaseText.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ public:
 };
 
 struct ExchangeCase {
+  friend void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << CaseText(c.first) << "," << CaseText(c.second); }
   const char* first;
   const char* second;
   const char* prompt;  // nullptr: the transfer passes

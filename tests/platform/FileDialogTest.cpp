@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/core/FileDialog.h"
+#include "tests/platform/CaseText.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ private:
 };
 
 struct NameCase {
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << CaseText(c.chosen); }
   const char* chosen;
   const char* pathName;
   const char* fileName;

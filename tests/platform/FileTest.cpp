@@ -20,6 +20,7 @@
 #include "platform/core/MessageBox.h"
 #include "tests/platform/TempDir.h"
 #include "tests/platform/SpecialFiles.h"
+#include "tests/platform/CaseText.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ TEST_F(FileTest, ConstructorRaisesAndReportErrorUsesTheStopIcon) {
 }
 
 struct CauseCase {
+  friend void PrintTo(const CauseCase& c, std::ostream* os) { *os << "cause " << c.cause; }
   int cause;
   const char* text;
 };
