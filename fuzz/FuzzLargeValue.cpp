@@ -10,8 +10,6 @@
 // have more than kPowerDigits digits are checked for their refusal rule only where GMP can
 // decide it cheaply. Built with the tiny capacity (build-fuzz-tiny), the operand limit of the
 // power is a few digits away.
-#include <gmpxx.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -20,75 +18,17 @@
 #include "fuzz/FuzzSupport.h"
 #include "number/Capacity.h"
 #include "number/LargeValue.h"
+#include "tests/support/NumberModel.h"
 
 namespace {
-
-void Check(bool condition, const char* operation, const char* what) {
-  FuzzSupport::Check(condition, std::string(operation) + ": " + what);
-}
 
 // The exact values whose digits GMP forms for a power (the work bound of one run).
 constexpr std::uint64_t kPowerDigits = 40000;
 
 enum Operation : std::uint8_t { opText, opCompare, opAdd, opSubtract, opMultiply, opQuotient, opRound, opPower, opCount };
 
-// A decimal value N / 10^scale.
-struct CModel {
-  mpz_class n;
-  std::uint64_t scale = 0;
-};
-
-CModel ModelOf(const std::string& text) {
-  CModel m;
-  std::string digits;
-  bool comma = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      digits.push_back(c);
-      if (comma) ++m.scale;
-    } else if (c == ',') {
-      comma = true;
-    }
-  }
-  m.n = digits.empty() ? mpz_class(0) : mpz_class(digits, 10);
-  return m;
-}
-
-mpz_class Pow10(std::uint64_t k) {
-  mpz_class p;
-  mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(k));
-  return p;
-}
-
-// n / d rounded half away from zero (n, d >= 0, d > 0).
-mpz_class RoundedQuotient(const mpz_class& n, const mpz_class& d) {
-  mpz_class q, r;
-  mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
-  if (2 * r >= d) ++q;
-  return q;
-}
-
-// m rounded half away from zero to `fraction` digits (unchanged when it has no more).
-CModel Rounded(const CModel& m, std::uint64_t fraction) {
-  if (m.scale <= fraction) return m;
-  return CModel{RoundedQuotient(m.n, Pow10(m.scale - fraction)), fraction};
-}
-
-// The canonical text: integer digits ("0" below 1), "," and the fraction without zeros at its end.
-std::string Text(const CModel& m) {
-  std::string digits = m.n.get_str();
-  if (digits.size() < m.scale + 1) digits.insert(0, m.scale + 1 - digits.size(), '0');
-  std::string text = digits.substr(0, digits.size() - m.scale);
-  std::string fraction = digits.substr(digits.size() - m.scale);
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (!fraction.empty()) text += "," + fraction;
-  return text;
-}
-
-// Digits before the comma of the canonical text.
-std::uint64_t IntegerDigits(const CModel& m) {
-  const std::uint64_t digits = m.n == 0 ? 0 : m.n.get_str().size();
-  return digits > m.scale ? digits - m.scale : 1;
+void Check(bool condition, const char* operation, const char* what) {
+  FuzzSupport::Check(condition, std::string(operation) + ": " + what);
 }
 
 void CheckInvariants(const LargeValue& v, const char* what) {
@@ -104,10 +44,10 @@ std::string TextOf(const LargeValue& v) {
   return s;
 }
 
-void Expect(const LargeValue& v, const CModel& m, const char* what) {
+void Expect(const LargeValue& v, const CNumberModel& m, const char* what) {
   CheckInvariants(v, what);
   Check(!v.m_bNegative, what, "the result is negative");
-  Check(TextOf(v) == Text(m), what, "differs from GMP's value");
+  Check(TextOf(v) == m.Text(), what, "differs from GMP's value");
 }
 
 }  // namespace
@@ -133,67 +73,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LargeValue::FromNumberText(textB.data(), textB.size(), b, infoB);
   a.m_bNegative = negative;
   b.m_bNegative = negative;
-  const CModel ma = ModelOf(textA), mb = ModelOf(textB);
+  const CNumberModel ma = CNumberModel::Read(textA), mb = CNumberModel::Read(textB);
 
   switch (op) {
     case opText: {
       CheckInvariants(a, "FromNumberText");
-      Check(TextOf(a) == (negative ? "-" : "") + Text(ma), "FromNumberText", "the text differs from GMP's value");
+      Check(TextOf(a) == (negative ? "-" : "") + ma.Text(), "FromNumberText", "the text differs from GMP's value");
       Check(infoA.fraction == ma.scale, "FromNumberText", "the fraction digits are miscounted");
       Check(infoA.comma == (textA.find(',') != std::string::npos), "FromNumberText", "the comma is missed");
-      Check(LargeValue::IntegerDigits(a) == IntegerDigits(ma), "IntegerDigits", "differs");
-      Check(LargeValue::TextLength(a) == Text(ma).size(), "TextLength", "differs");
-      Check(LargeValue::IsZero(a) == (ma.n == 0), "IsZero", "differs");
-      const CModel whole{ma.n / Pow10(ma.scale), 0};
-      Check(LargeValue::IsIntegerPartOdd(a) == mpz_odd_p(whole.n.get_mpz_t()), "IsIntegerPartOdd", "differs");
+      Check(LargeValue::IntegerDigits(a) == ma.IntegerDigits(), "IntegerDigits", "differs");
+      Check(LargeValue::TextLength(a) == ma.Text().size(), "TextLength", "differs");
+      Check(LargeValue::IsZero(a) == ma.IsZero(), "IsZero", "differs");
+      Check(LargeValue::IsIntegerPartOdd(a) == (mpz_odd_p(ma.IntegerPart().get_mpz_t()) != 0), "IsIntegerPartOdd",
+            "differs");
       LargeValue::CNumberText info;
       const std::string text = TextOf(a);
       LargeValue again;
       LargeValue::FromNumberText(text.data(), text.size(), again, info);
-      Check(TextOf(again) == Text(ma), "FromNumberText", "its own text does not read back");
+      Check(TextOf(again) == ma.Text(), "FromNumberText", "its own text does not read back");
       break;
     }
-    case opCompare: {
-      const std::uint64_t s = std::max(ma.scale, mb.scale);
-      const int expected = cmp(ma.n * Pow10(s - ma.scale), mb.n * Pow10(s - mb.scale));
-      const int got = LargeValue::CompareMagnitudes(a, b);
-      Check(got == (expected > 0) - (expected < 0), "CompareMagnitudes", "differs from GMP's order");
+    case opCompare:
+      Check(LargeValue::CompareMagnitudes(a, b) == CNumberModel::Compare(ma, mb), "CompareMagnitudes",
+            "differs from GMP's order");
       break;
-    }
     case opAdd:
-    case opSubtract: {
-      const std::uint64_t s = std::max(ma.scale, mb.scale);
-      const mpz_class x = ma.n * Pow10(s - ma.scale), y = mb.n * Pow10(s - mb.scale);
-      if (op == opAdd) {
-        LargeValue::Add(a, b, out);
-        Expect(out, CModel{x + y, s}, "Add");
-      } else if (x >= y) {
+      LargeValue::Add(a, b, out);
+      Expect(out, CNumberModel::Sum(ma, mb), "Add");
+      break;
+    case opSubtract:
+      if (CNumberModel::Compare(ma, mb) >= 0) {
         LargeValue::Subtract(a, b, out);
-        Expect(out, CModel{x - y, s}, "Subtract");
+        Expect(out, CNumberModel::Difference(ma, mb), "Subtract");
       } else {
         LargeValue::Subtract(b, a, out);
-        Expect(out, CModel{y - x, s}, "Subtract");
+        Expect(out, CNumberModel::Difference(mb, ma), "Subtract");
       }
       break;
-    }
     case opMultiply:
       LargeValue::Multiply(a, b, out);
-      Expect(out, CModel{ma.n * mb.n, ma.scale + mb.scale}, "Multiply");
+      Expect(out, CNumberModel::Product(ma, mb), "Multiply");
       break;
-    case opQuotient: {
-      if (mb.n == 0) break;
+    case opQuotient:
+      if (mb.IsZero()) break;
       LargeValue::Quotient(a, b, fraction, out);
-      // |a| / |b| * 10^r = (A * 10^(sb + r)) / (B * 10^sa).
-      Expect(out, CModel{RoundedQuotient(ma.n * Pow10(mb.scale + fraction), mb.n * Pow10(ma.scale)), fraction},
-             "Quotient");
+      Expect(out, CNumberModel::Quotient(ma, mb, fraction), "Quotient");
       break;
-    }
     case opRound: {
       LargeValue x = a;
       LargeValue::Round(x, fraction);
       CheckInvariants(x, "Round");
       Check(x.m_bNegative == negative, "Round", "the sign is not kept");
-      Check(TextOf(x) == (negative ? "-" : "") + Text(Rounded(ma, fraction)), "Round", "differs from GMP's value");
+      Check(TextOf(x) == (negative ? "-" : "") + ma.Rounded(fraction).Text(), "Round", "differs from GMP's value");
       break;
     }
     case opPower: {
@@ -206,17 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const bool fits = LargeValue::Power(a, b, fraction, limit, out);
       if (trivial) {
         Check(fits, "Power", "refused a power of 0 or 1 or to the exponent 0");
-        Expect(out, CModel{mpz_class(n == 0 || ma.n != 0 ? 1 : 0), 0}, "Power");
+        Expect(out, CNumberModel{mpz_class(n == 0 || ma.n != 0 ? 1 : 0), 0}, "Power");
         break;
       }
       const unsigned long e = n.get_ui();
-      mpz_class previous, exact;
-      mpz_pow_ui(previous.get_mpz_t(), ma.n.get_mpz_t(), e - 1);
-      exact = previous * ma.n;
-      const bool expectedFits =
-          IntegerDigits(CModel{previous, ma.scale * (e - 1)}) + IntegerDigits(ma) <= limit;
+      const bool expectedFits = CNumberModel::Power(ma, e - 1).IntegerDigits() + ma.IntegerDigits() <= limit;
       Check(fits == expectedFits, "Power", "the refusal rule differs");
-      if (fits) Expect(out, Rounded(CModel{exact, ma.scale * e}, fraction), "Power");
+      if (fits) Expect(out, CNumberModel::Power(ma, e).Rounded(fraction), "Power");
       break;
     }
     case opCount:
