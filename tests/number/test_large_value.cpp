@@ -403,7 +403,8 @@ TEST(LargeValueRandom, PowersAgreeWithTheModel) {
     const CNumberModel m = CNumberModel::Read(base);
     const unsigned long n = static_cast<unsigned long>(rng() % 5 == 0 ? rng() % 3000 : rng() % 40);
     const std::uint64_t fraction = rng() % 60;
-    const std::uint64_t limit = 1 + rng() % 200;
+    // Any limit an operand of two digits passes (a fraction below one counts its integer "0").
+    const std::uint64_t limit = 2 + rng() % 200;
     LargeValue out;
     const bool fits = LargeValue::Power(Read(base), Read(std::to_string(n)), fraction, limit, out);
     const std::string what = base + "^" + std::to_string(n) + " to " + std::to_string(fraction) + " digits, limit " +
