@@ -19,4 +19,10 @@ inline constexpr std::uint32_t kVisibleDigitsMin = 12;
 inline constexpr std::uint32_t kVisibleDigitsMax = 1000;
 inline constexpr std::uint32_t kVisibleDigitsDefault = 100;
 
+// A pair of settings is accepted only with the rounding below the visible digits, so that a
+// result's first fraction digits are always shown.
+constexpr bool RoundingBelowVisibleDigits(std::uint32_t rounding, std::uint32_t visibleDigits) {
+  return rounding < visibleDigits;
+}
+
 }  // namespace CalcLimits

@@ -22,7 +22,7 @@ constexpr bool IsSum(char op) { return op != 0 && LevelOf(op) == CLevel::kSum; }
 
 }  // namespace
 
-CEvaluation::CEvaluation(const std::string& text, std::uint64_t rounding, std::uint64_t limit)
+CEvaluation::CEvaluation(std::string_view text, std::uint64_t rounding, std::uint64_t limit)
     : m_text(text), m_nRounding(rounding), m_nLimit(limit) {
   LargeValue one;
   LargeValue::SetOne(one);
@@ -67,26 +67,13 @@ void CEvaluation::Release(CRef ref) {
   if (ref.kind == CKind::kValue && ref.ref != kOne) m_free.push_back(ref.ref);
 }
 
-void CEvaluation::Succeeded() {
+bool CEvaluation::Succeeded() {
   ++m_nOperations;
-  if (m_nNotifications == 0 || !m_onOperation) return;
-  --m_nNotifications;
-  m_onOperation();
-}
-
-void CEvaluation::Log(bool negative, const COperand& a, char op, const COperand& b) {
-  std::string text = negative ? "-" : "";
-  auto append = [&](const COperand& x) {
-    if (x.end > x.first) {
-      text.append(m_text, x.first, x.end - x.first);
-    } else {
-      LargeValue::AppendText(*x.value, text);
-    }
-  };
-  append(a);
-  text.push_back(op);
-  append(b);
-  m_pLog->push_back(std::move(text));
+  if (m_onOperation && !m_onOperation(m_nOperations)) {
+    m_failure = CFailure::kCancelled;
+    return false;
+  }
+  return true;
 }
 
 bool CEvaluation::Compute(bool negative, const COperand& a, char op, const COperand& b, LargeValue& out) {
@@ -160,40 +147,17 @@ bool CEvaluation::Compute(bool negative, const COperand& a, char op, const COper
 bool CEvaluation::Operate(bool negative, CRef a, char op, CRef b, CRef& out) {
   const COperand x = Resolve(a, m_scratchA);
   const COperand y = Resolve(b, m_scratchB);
-  if (m_pLog) Log(negative, x, op, y);
   if (!Compute(negative, x, op, y, m_result)) return false;
   Release(a);
   Release(b);
   // The pool takes the result; m_result keeps a released value's digits for the next one.
   out = {CKind::kValue, Store(m_result)};
-  Succeeded();
-  return true;
-}
-
-CFailure CEvaluation::RunOperation(bool negative, const std::string& a, char op, const std::string& b,
-                                   std::string& result) {
-  auto operand = [](const std::string& text, LargeValue& value) {
-    LargeValue::CNumberText t;
-    LargeValue::FromNumberText(text.data(), text.size(), value, t);
-    const std::uint64_t length = t.digits + (t.comma ? 1 : 0);
-    return COperand{&value, length, length == 0, 0, 0};
-  };
-  const COperand x = operand(a, m_scratchA);
-  const COperand y = operand(b, m_scratchB);
-  LargeValue value;
-  if (!Compute(negative, x, op, y, value)) return m_failure;
-  m_nIntDigits = LargeValue::IntegerDigits(value);
-  m_nFracDigits = value.m_nScale;
-  Succeeded();
-  result.clear();
-  LargeValue::AppendText(value, result);
-  return CFailure::kNone;
+  return Succeeded();
 }
 
 bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
   CSlot* s = m_program.SlotsOf(group);
   const std::size_t n = m_program.groups[group].count;
-  m_nWork += n;
   bool lead = m_program.groups[group].negative;
   // The sign of a negative value that is neither a base nor an exponent goes to its term.
   bool powers = false, products = false;  // the group has operators of these levels
@@ -312,7 +276,10 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
     if ((s[j].flags & Parse::kGone) != 0) continue;
     CShort next;
     if (!isShort) isShort = ToShort(sum, running);
-    if (isShort && ToShort(refOf(j), next) && ShortSum(sign, running, s[j].op, next)) continue;
+    if (isShort && ToShort(refOf(j), next) && ShortSum(sign, running, s[j].op, next)) {
+      if (m_failure != CFailure::kNone) return false;
+      continue;
+    }
     if (isShort) {
       sum = FromShort(running);
       isShort = false;
@@ -467,24 +434,13 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
     --resultScale;
   }
   if (magnitude >= kPow10.p[kShortDigits]) return false;
-  if (m_pLog) {
-    // The operation's text, as the general path writes it.
-    LargeValue x = ShortValue(running), y = ShortValue(next);
-    COperand left{&x, 0, false, 0, 0}, right{&y, 0, false, 0, 0};
-    for (auto [operand, ref] : {std::pair{&left, running.ref}, std::pair{&right, next.ref}}) {
-      if (ref.kind != CKind::kNumber) continue;
-      operand->first = ref.ref;
-      operand->end = Parse::NumberEnd(m_text, ref.ref);
-    }
-    Log(sign, left, op, right);
-  }
   Release(running.ref);
   Release(next.ref);
   running.ref = {CKind::kValue, kOne};  // no value of the pool holds it any more
   running.magnitude = magnitude;
   running.scale = resultScale;
   sign = negative;
-  Succeeded();
+  Succeeded();  // a stop request shows in m_failure
   return true;
 }
 
@@ -548,7 +504,6 @@ bool CEvaluation::Splice(std::uint32_t group, CResult value) {
 
 CFailure CEvaluation::Run(std::string& result) {
   Parse::ParseExpression(m_text, m_program);
-  m_nWork += m_text.size();
   const std::uint32_t groups = static_cast<std::uint32_t>(m_program.groups.size());
   for (std::uint32_t g = groups; g-- > 1;) {
     CResult value;
@@ -567,7 +522,7 @@ CFailure CEvaluation::Run(std::string& result) {
     LargeValue::AppendText(v, result);
   } else {
     if (value.negative) result.push_back('-');
-    result.append(m_text, value.ref.ref, Parse::NumberEnd(m_text, value.ref.ref) - value.ref.ref);
+    result.append(m_text.substr(value.ref.ref, Parse::NumberEnd(m_text, value.ref.ref) - value.ref.ref));
   }
   return CFailure::kNone;
 }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/Parse.h"
@@ -32,34 +33,27 @@ enum class CFailure {
   kNone,
   kDivisionByZero,
   kOverflow,
+  kCancelled,  // m_onOperation asked to stop
 };
 
 class CEvaluation {
 public:
   // text: the checked expression; rounding: fraction digits of every result; limit: the longest
   // operand text and the capacity of products, quotients and powers in integer digits.
-  CEvaluation(const std::string& text, std::uint64_t rounding, std::uint64_t limit);
+  CEvaluation(std::string_view text, std::uint64_t rounding, std::uint64_t limit);
 
-  // Called after every operation that succeeded (the progress bar), for the first
-  // m_nNotifications of them.
-  std::function<void()> m_onOperation;
-  std::uint64_t m_nNotifications = UINT64_MAX;
-  // When set, every operation is appended as the text "[-]A op B" (tests pin the order).
-  std::vector<std::string>* m_pLog = nullptr;
+  // Called after every operation that succeeded, with the count of operations so far; false
+  // stops the evaluation (CFailure::kCancelled).
+  std::function<bool(std::uint64_t)> m_onOperation;
 
   // Evaluates the whole text; on success `result` is the canonical text of the value.
   CFailure Run(std::string& result);
-  // One operation of magnitude texts (digits with at most one comma, and "%"); the sign applies
-  // to the first operand.
-  CFailure RunOperation(bool negative, const std::string& a, char op, const std::string& b, std::string& result);
 
   // Digit counts of the last operation's result (sign not counted).
   std::uint64_t m_nIntDigits = 0;
   std::uint64_t m_nFracDigits = 0;
   // Operations performed.
   std::uint64_t m_nOperations = 0;
-  // Steps of the bookkeeping besides the arithmetic: characters parsed, operands visited.
-  std::uint64_t m_nWork = 0;
 
 private:
   // An operand of an operation: a computed value or a number of the text.
@@ -99,15 +93,15 @@ private:
   std::uint32_t Store(LargeValue& value);
   void Release(CRef ref);
   // Counts a succeeded operation and tells m_onOperation.
-  void Succeeded();
+  // false when asked to stop (m_failure set).
+  bool Succeeded();
   bool Operate(bool negative, CRef a, char op, CRef b, CRef& out);
   bool Compute(bool negative, const COperand& a, char op, const COperand& b, LargeValue& out);
-  void Log(bool negative, const COperand& a, char op, const COperand& b);
   bool EvaluateGroup(std::uint32_t group, CResult& result);
   bool Splice(std::uint32_t group, CResult value);
   bool TakeReciprocal(std::uint32_t parent, std::uint32_t slot, CResult base);
 
-  const std::string& m_text;
+  std::string_view m_text;
   std::uint64_t m_nRounding;
   std::uint64_t m_nLimit;
   CFailure m_failure = CFailure::kNone;

@@ -7,7 +7,7 @@
 
 namespace Parse {
 
-void ParseExpression(const std::string& text, CProgram& program) {
+void ParseExpression(std::string_view text, CProgram& program) {
   program.slots.clear();
   program.top.clear();
   program.groups.clear();

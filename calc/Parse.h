@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/Operators.h"
@@ -59,7 +60,7 @@ struct CProgram {
 };
 
 // The end of the number that starts at `pos`: the next operator or ")" or the end.
-inline std::size_t NumberEnd(const std::string& text, std::size_t pos) {
+inline std::size_t NumberEnd(std::string_view text, std::size_t pos) {
   const std::size_t n = text.size();
   for (;;) {
     pos += TextScan::DigitRun(text.data() + pos, n - pos);
@@ -71,6 +72,6 @@ inline std::size_t NumberEnd(const std::string& text, std::size_t pos) {
 }
 
 // Parses a checked text. Positions are 32-bit: a text is shorter than 2^31 characters.
-void ParseExpression(const std::string& text, CProgram& program);
+void ParseExpression(std::string_view text, CProgram& program);
 
 }  // namespace Parse

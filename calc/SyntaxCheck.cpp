@@ -1,21 +1,14 @@
-// The syntax check: the rules an expression must meet before it is parsed and evaluated. It
-// guarantees the later stages: only digits, commas, "%", operators and brackets, no blank; no
-// two operators in a row (so "-" is a sign only at the start or after "("); no "+", "*", "/"
-// or "^" at the start and no operator at the end; brackets balanced and nested, "(" only at the
-// start or after an operator or "(" and never before "+", "*", "/", "^" or ")", ")" never after
-// an operator or "(" and followed only by an operator, ")" or the end; a comma followed by a
-// digit (the last character apart), at most one comma in a number (the last character apart).
-//
-// A valid text passes in one pass over the characters as they stand, blanks skipped in place.
-// Any fault sends the text through the rules one at a time, which report the first broken rule
-// in the order the messages are ranked.
+// The syntax check (see SyntaxCheck.h). A valid text passes in one pass over the characters as
+// they stand, blanks skipped in place. Any fault sends the text through the rules one at a time,
+// a table of rules in the order their messages are ranked.
+#include "calc/SyntaxCheck.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "calc/CalcTexts.h"
-#include "calc/Calculation.h"
 #include "calc/Operators.h"
-#include "platform/core/MessageBox.h"
 #include "number/TextScan.h"
 
 using Operators::IsDigit;
@@ -60,11 +53,11 @@ bool IsAllowed(char c) { return (Class(c) & kAllowed) != 0; }
 // that are not blanks (0 before the first and after the last).
 class COnePass {
 public:
-  bool Run(const std::string& text) {
+  bool Run(std::string_view text) {
     // The window lives in locals, not in members, so that it stays in registers.
     CWindow w;
     bool blanks = false;
-    UINT binary = 0;
+    std::uint64_t binary = 0;
     const bool passed = RunOver(text.data(), text.size(), w, blanks, binary);
     m_bBlanks = blanks;
     m_nBinary = binary;
@@ -73,7 +66,7 @@ public:
 
   bool m_bBlanks = false;
   // The binary operators: every operator but one at the start or after "(".
-  UINT m_nBinary = 0;
+  std::uint64_t m_nBinary = 0;
 
 private:
   struct CWindow {
@@ -84,7 +77,7 @@ private:
     bool comma = false;
   };
 
-  static bool RunOver(const char* p, std::size_t n, CWindow& w, bool& blanks, UINT& binary) {
+  static bool RunOver(const char* p, std::size_t n, CWindow& w, bool& blanks, std::uint64_t& binary) {
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint8_t k = Class(p[i]);
       if ((k & kAllowed) == 0) return false;
@@ -144,131 +137,181 @@ private:
   }
 };
 
-}  // namespace
+// The rules one at a time. Each finds its first broken place in the text without blanks, or
+// nothing; the first rule of the table that finds one is reported.
+struct CPlace {
+  std::uint64_t start, end;
+};
+using CFinder = std::optional<CPlace> (*)(std::string_view s);
 
-bool CCalculation::PassesSyntaxRules(const CString& text) { return COnePass().Run(text.Str()); }
+enum class CMark {
+  kNone,          // no place is marked
+  kAfterMessage,  // the message first, then the place
+  kBeforeMessage, // the place first, then the message
+};
 
-BOOL CCalculation::CheckSyntax() {
-  COnePass check;
-  if (check.Run(m_strInput.Str())) {
-    m_nErrorSelStart = m_nErrorSelEnd = -1;
-    if (check.m_bBlanks) m_strInput.Remove(' ');
-    m_nCheckedOperators = check.m_nBinary;
-    return TRUE;
-  }
-  return CheckSyntaxRuleByRule();
+struct CRule {
+  const char* message;
+  CMark mark;
+  CFinder find;
+};
+
+std::optional<CPlace> TwoOperators(std::string_view s) {
+  for (std::size_t i = 0; i + 1 < s.size(); ++i)
+    if (IsOperator(s[i]) && IsOperator(s[i + 1])) return CPlace{i, i + 2};
+  return std::nullopt;
 }
-
-BOOL CCalculation::CheckSyntaxRuleByRule() {
-  m_nErrorSelStart = m_nErrorSelEnd = -1;
-  // The checked text with its blanks: the input box shows it after the white space in front.
-  const CString typed = m_strInput;
-  bool boxShowsChecked = false;
-  // Marks start..end of the checked text (blank-free: the positions after the blanks went) in
-  // the input box (without scrolling), on the same characters among the typed blanks.
-  auto select = [&](int start, int end, bool blankFree) {
-    m_nErrorSelStart = start;
-    m_nErrorSelEnd = end;
-    int boxStart = start, boxEnd = end;
-    if (blankFree && !boxShowsChecked) {
-      // The positions of the start-th and the (end - 1)-th character that is not a blank.
-      int seen = 0;
-      boxStart = boxEnd = typed.GetLength();
-      for (int i = 0; i < typed.GetLength(); ++i) {
-        if (typed[i] == ' ') continue;
-        if (seen == start) boxStart = i;
-        if (seen == end - 1) boxEnd = i + 1;
-        ++seen;
-      }
-    }
-    if (!boxShowsChecked) {
-      boxStart += m_nTypedLead;
-      boxEnd += m_nTypedLead;
-    }
-    m_ctlInput.SetFocus();
-    m_ctlInput.SetSel(boxStart, boxEnd, TRUE);
-  };
-  auto message = [](const char* text) { AfxMessageBox(CString::FromUtf8(text)); };
-  // Selection first, then the message: the order of the bracket, comma and operator rules.
-  auto refuse = [&](const char* text, int start, int end) {
-    select(start, end, true);
-    message(text);
-    return FALSE;
-  };
-
-  CString& s = m_strInput;
-  for (int i = 0; i < s.GetLength(); ++i) {
-    if (!IsAllowed(s[i])) {
-      message(CalcTexts::kInvalidChar);
-      select(i, i + 1, false);
-      return FALSE;
-    }
+std::optional<CPlace> NonSignAtStart(std::string_view s) {
+  if (!s.empty() && IsNonSign(s[0])) return CPlace{0, 1};
+  return std::nullopt;
+}
+std::optional<CPlace> BracketCount(std::string_view s) {
+  std::uint64_t opens = 0, closes = 0;
+  for (const char c : s) {
+    opens += c == '(';
+    closes += c == ')';
   }
-  s.Remove(' ');
-  const int length = s.GetLength();
-
-  for (int i = 0; i + 1 < length; ++i) {
-    if (IsOperator(s[i]) && IsOperator(s[i + 1])) {
-      message(CalcTexts::kTwoOperators);
-      // The input box shows the checked text from here on.
-      TransferData(FALSE);
-      boxShowsChecked = true;
-      select(i, i + 2, true);
-      return FALSE;
-    }
+  if (opens != closes) return CPlace{0, 0};
+  return std::nullopt;
+}
+std::optional<CPlace> BracketOrder(std::string_view s) {
+  std::int64_t depth = 0;
+  for (const char c : s) {
+    if (c == '(') ++depth;
+    if (c == ')' && --depth < 0) return CPlace{0, 0};
   }
-  if (length > 0 && IsNonSign(s[0])) {
-    message(CalcTexts::kSyntax);
-    select(0, 1, true);
-    return FALSE;
-  }
-  int opens = 0, closes = 0;
-  for (int i = 0; i < length; ++i) {
-    if (s[i] == '(') ++opens;
-    if (s[i] == ')') ++closes;
-  }
-  if (opens != closes) {
-    message(CalcTexts::kBracketCount);
-    return FALSE;
-  }
-  int depth = 0;
-  for (int i = 0; i < length; ++i) {
-    if (s[i] == '(') ++depth;
-    if (s[i] == ')' && --depth < 0) {
-      message(CalcTexts::kBracketOrder);
-      return FALSE;
-    }
-  }
-  for (int i = 1; i < length; ++i)
-    if (s[i] == '(' && !IsOperator(s[i - 1]) && s[i - 1] != '(')
-      return refuse(CalcTexts::kOperatorBeforeBracket, i, i + 1);
-  for (int i = 2; i < length; ++i)
-    if (s[i] == '(' && IsNonSign(s[i - 1]) && s[i - 2] == '(') return refuse(CalcTexts::kWrongOperator, i - 2, i);
-  for (int i = 1; i < length; ++i)
-    if (s[i] == ')' && IsOperator(s[i - 1])) return refuse(CalcTexts::kOperatorBeforeBracket, i - 1, i);
-  for (int i = 1; i + 1 < length; ++i)
-    if (s[i] == ')' && !IsOperator(s[i + 1]) && s[i + 1] != ')')
-      return refuse(CalcTexts::kOperatorAfterBracket, i, i + 1);
-  for (int i = 0; i + 1 < length; ++i)
-    if (s[i] == '(' && (IsNonSign(s[i + 1]) || s[i + 1] == ')')) return refuse(CalcTexts::kAfterOpenBracket, i, i + 1);
-  for (int i = 0; i + 1 < length; ++i)
-    if (s[i] == ',' && !IsDigit(s[i + 1])) return refuse(CalcTexts::kDigitAfterComma, i, i + 1);
-  for (int i = 0; i + 1 < length; ++i)
-    if (IsOperator(s[i]) && !IsDigit(s[i + 1]) && s[i + 1] != ',' && s[i + 1] != '(')
-      return refuse(CalcTexts::kAfterOperator, i, i + 1);
-  if (length > 0 && IsOperator(s[length - 1])) return refuse(CalcTexts::kOperatorAtEnd, length - 1, length);
+  return std::nullopt;
+}
+std::optional<CPlace> OpenAfterOperand(std::string_view s) {
+  for (std::size_t i = 1; i < s.size(); ++i)
+    if (s[i] == '(' && !IsOperator(s[i - 1]) && s[i - 1] != '(') return CPlace{i, i + 1};
+  return std::nullopt;
+}
+std::optional<CPlace> NonSignBetweenOpens(std::string_view s) {
+  for (std::size_t i = 2; i < s.size(); ++i)
+    if (s[i] == '(' && IsNonSign(s[i - 1]) && s[i - 2] == '(') return CPlace{i - 2, i};
+  return std::nullopt;
+}
+std::optional<CPlace> CloseAfterOperator(std::string_view s) {
+  for (std::size_t i = 1; i < s.size(); ++i)
+    if (s[i] == ')' && IsOperator(s[i - 1])) return CPlace{i - 1, i};
+  return std::nullopt;
+}
+std::optional<CPlace> OperandAfterClose(std::string_view s) {
+  for (std::size_t i = 1; i + 1 < s.size(); ++i)
+    if (s[i] == ')' && !IsOperator(s[i + 1]) && s[i + 1] != ')') return CPlace{i, i + 1};
+  return std::nullopt;
+}
+std::optional<CPlace> WrongAfterOpen(std::string_view s) {
+  for (std::size_t i = 0; i + 1 < s.size(); ++i)
+    if (s[i] == '(' && (IsNonSign(s[i + 1]) || s[i + 1] == ')')) return CPlace{i, i + 1};
+  return std::nullopt;
+}
+std::optional<CPlace> CommaBeforeNonDigit(std::string_view s) {
+  for (std::size_t i = 0; i + 1 < s.size(); ++i)
+    if (s[i] == ',' && !IsDigit(s[i + 1])) return CPlace{i, i + 1};
+  return std::nullopt;
+}
+std::optional<CPlace> OperatorBeforeNonOperand(std::string_view s) {
+  for (std::size_t i = 0; i + 1 < s.size(); ++i)
+    if (IsOperator(s[i]) && !IsDigit(s[i + 1]) && s[i + 1] != ',' && s[i + 1] != '(') return CPlace{i, i + 1};
+  return std::nullopt;
+}
+std::optional<CPlace> OperatorAtEnd(std::string_view s) {
+  if (!s.empty() && IsOperator(s.back())) return CPlace{s.size() - 1, s.size()};
+  return std::nullopt;
+}
+// The last character is not looked at: "1,2," passes.
+std::optional<CPlace> TwoCommas(std::string_view s) {
   bool comma = false;
-  for (int i = 0; i + 1 < length; ++i) {
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
     const char c = s[i];
     if (c == ',') {
-      if (comma) return refuse(CalcTexts::kTwoCommas, i, i + 1);
+      if (comma) return CPlace{i, i + 1};
       comma = true;
     } else if (IsOperator(c) || c == ')') {
       comma = false;
     }
   }
-  m_nCheckedOperators = 0;
-  for (int i = 1; i < length; ++i)
-    if (IsOperator(s[i]) && s[i - 1] != '(') ++m_nCheckedOperators;
-  return TRUE;
+  return std::nullopt;
 }
+
+using namespace CalcTexts;
+const CRule kRules[] = {
+    {kTwoOperators, CMark::kAfterMessage, TwoOperators},
+    {kSyntax, CMark::kAfterMessage, NonSignAtStart},
+    {kBracketCount, CMark::kNone, BracketCount},
+    {kBracketOrder, CMark::kNone, BracketOrder},
+    {kOperatorBeforeBracket, CMark::kBeforeMessage, OpenAfterOperand},
+    {kWrongOperator, CMark::kBeforeMessage, NonSignBetweenOpens},
+    {kOperatorBeforeBracket, CMark::kBeforeMessage, CloseAfterOperator},
+    {kOperatorAfterBracket, CMark::kBeforeMessage, OperandAfterClose},
+    {kAfterOpenBracket, CMark::kBeforeMessage, WrongAfterOpen},
+    {kDigitAfterComma, CMark::kBeforeMessage, CommaBeforeNonDigit},
+    {kAfterOperator, CMark::kBeforeMessage, OperatorBeforeNonOperand},
+    {kOperatorAtEnd, CMark::kBeforeMessage, OperatorAtEnd},
+    {kTwoCommas, CMark::kBeforeMessage, TwoCommas},
+};
+
+std::uint64_t CountBinaryOperators(std::string_view s) {
+  std::uint64_t count = 0;
+  for (std::size_t i = 1; i < s.size(); ++i)
+    if (IsOperator(s[i]) && s[i - 1] != '(') ++count;
+  return count;
+}
+
+void RemoveBlanks(std::string_view typed, std::string& out) {
+  out.clear();
+  out.reserve(typed.size());
+  for (const char c : typed)
+    if (c != ' ') out.push_back(c);
+}
+
+}  // namespace
+
+namespace SyntaxCheck {
+
+bool PassesInOnePass(std::string_view typed) { return COnePass().Run(typed); }
+
+CVerdict CheckRuleByRule(std::string_view typed, std::string& checked) {
+  CVerdict verdict;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (!IsAllowed(typed[i])) {
+      checked.assign(typed);
+      verdict.fault = {kInvalidChar, true, false, true, false, i, i + 1};
+      return verdict;
+    }
+  }
+  RemoveBlanks(typed, checked);
+  for (const CRule& rule : kRules) {
+    const std::optional<CPlace> place = rule.find(checked);
+    if (!place) continue;
+    CFault& fault = verdict.fault;
+    fault.message = rule.message;
+    fault.marked = rule.mark != CMark::kNone;
+    fault.markFirst = rule.mark == CMark::kBeforeMessage;
+    fault.showChecked = rule.find == TwoOperators;  // the box shows the checked text from here on
+    fault.start = place->start;
+    fault.end = place->end;
+    return verdict;
+  }
+  verdict.passed = true;
+  verdict.binaryOperators = CountBinaryOperators(checked);
+  return verdict;
+}
+
+CVerdict Check(std::string_view typed, std::string& checked) {
+  COnePass pass;
+  if (!pass.Run(typed)) return CheckRuleByRule(typed, checked);
+  if (pass.m_bBlanks) {
+    RemoveBlanks(typed, checked);
+  } else {
+    checked.assign(typed);
+  }
+  CVerdict verdict;
+  verdict.passed = true;
+  verdict.binaryOperators = pass.m_nBinary;
+  return verdict;
+}
+
+}  // namespace SyntaxCheck

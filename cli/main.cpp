@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +16,8 @@
 
 #include "Version.h"
 #include "calc/CalcLimits.h"
-#include "calc/Calculation.h"
-#include "platform/core/MessageBox.h"
+#include "calc/Calculate.h"
+#include "platform/core/CString.h"
 #include "platform/core/AsciiScan.h"
 
 namespace {
@@ -193,12 +191,12 @@ int PrintAndExit(std::string_view text) {
   return 1;
 }
 
-bool ParseCount(const std::string& text, UINT low, UINT high, UINT& value) {
+bool ParseCount(const std::string& text, std::uint32_t low, std::uint32_t high, std::uint32_t& value) {
   if (text.empty() || text.size() > 9) return false;
-  UINT v = 0;
+  std::uint32_t v = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<UINT>(c - '0');
+    v = v * 10 + static_cast<std::uint32_t>(c - '0');
   }
   if (v < low || v > high) return false;
   value = v;
@@ -206,68 +204,56 @@ bool ParseCount(const std::string& text, UINT low, UINT high, UINT& value) {
 }
 
 struct COptions {
-  UINT rounding = CalcLimits::kRoundingDefault;
-  UINT visibleDigits = CalcLimits::kVisibleDigitsDefault;
+  std::uint32_t rounding = CalcLimits::kRoundingDefault;
+  std::uint32_t visibleDigits = CalcLimits::kVisibleDigitsDefault;
   bool shortForm = false;
   bool allDigits = false;
   std::vector<std::string> expressions;
 };
 
-// The calculation with no window: the expression is put straight into m_strInput, which the
-// input box would otherwise hand over by a copy of its own; results still go to the box.
-class CCommandLineCalculation : public CCalculation {
-public:
-  void TransferData(BOOL saveAndValidate) override {
-    if (!saveAndValidate) CCalculation::TransferData(FALSE);
-  }
-};
-
 // Runs one calculation and appends its line to the output; returns true if it gave a result.
-bool Calculate(CCalculation& dlg, const COptions& options, std::string_view expression, int number,
-               COutput& output) {
+// A failure's message goes to standard error, and for a syntax fault the checked text with
+// carets under the place the window marks.
+bool CalculateLine(const CCalcSettings& settings, std::string_view expression, int number, COutput& output) {
   const size_t invalid = FirstInvalidUtf8(expression);
   if (invalid != std::string_view::npos) {
     output.Append("\n");
     std::fprintf(stderr, "ziffrant-calc: %d: not valid UTF-8 (byte %zu)\n", number, invalid + 1);
     return false;
   }
-  std::vector<CString> messages;
-  MessageBoxPresenter previous = SetMessageBoxPresenter([&messages](const CString& text, UINT) {
-    messages.push_back(text);
-    return IDOK;
-  });
-  dlg.m_strHistory.Empty();
-  dlg.m_strInput = CString::FromUtf8(expression);
-  dlg.OnCalculate();
-  SetMessageBoxPresenter(previous);
-
-  if (dlg.m_bCalcSucceeded) {
-    const std::string full = dlg.m_ctlInput.GetWindowText().ToUtf8();
-    if (options.shortForm) {
-      output.Append(dlg.m_strShortResult.ToUtf8());
+  const CCalcOutcome outcome = Calculate(CString::FromUtf8(expression).Str(), settings);
+  if (outcome.Succeeded()) {
+    if (settings.m_bShortForm) {
+      output.Append(outcome.m_strShort);
       output.Append("\t");
     }
-    output.Append(full);
+    output.Append(outcome.m_strFull);
     output.Append("\n");
     return true;
   }
   output.Append("\n");
-  if (messages.empty()) messages.push_back(CString("empty expression"));
-  std::string report;
-  for (const CString& message : messages)
-    report += "ziffrant-calc: " + std::to_string(number) + ": " + message.ToUtf8() + '\n';
-  if (dlg.m_bSyntaxError) {
-    // The checked text, and carets under the place the window selects.
-    report += "  " + dlg.m_strInput.ToUtf8() + '\n';
-    if (dlg.m_nErrorSelStart >= 0) {
-      const int start = dlg.m_nErrorSelStart;
-      const int end = std::max(dlg.m_nErrorSelEnd, start + 1);
-      report += "  " + std::string(static_cast<size_t>(start), ' ') +
-                std::string(static_cast<size_t>(end - start), '^') + '\n';
+  std::string report = "ziffrant-calc: " + std::to_string(number) + ": ";
+  if (outcome.m_strMessage.empty()) {
+    report += "empty expression";
+  } else {
+    report += outcome.m_strMessage;
+  }
+  report += '\n';
+  if (outcome.m_failure == CCalcFailure::kSyntax) {
+    report += "  " + CString(outcome.m_strChecked).ToUtf8() + '\n';
+    if (outcome.m_bMarked) {
+      const std::uint64_t start = outcome.m_nCheckedMarkStart;
+      const std::uint64_t end = std::max(outcome.m_nCheckedMarkEnd, start + 1);
+      report += "  " + std::string(start, ' ') + std::string(end - start, '^') + '\n';
     }
   }
-  std::fputs(report.c_str(), stderr);
+  // Written whole: the checked text may hold a NUL byte.
+  std::fwrite(report.data(), 1, report.size(), stderr);
   return false;
+}
+
+bool IsBlankLine(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return CString::IsWhiteSpace(c); });
 }
 
 }  // namespace
@@ -322,24 +308,21 @@ int main(int argc, char** argv) {
       return BadOption("unknown option '" + arg + "'");
     }
   }
-  if (options.rounding >= options.visibleDigits)
+  if (!CalcLimits::RoundingBelowVisibleDigits(options.rounding, options.visibleDigits))
     return BadOption("the rounding (" + std::to_string(options.rounding) +
                      ") must be below the visible digits (" + std::to_string(options.visibleDigits) + ")");
 
-  auto dlg = std::make_unique<CCommandLineCalculation>();
-  dlg->m_nRounding = options.rounding;
-  // A digit count above the length of any result leaves the full form whole.
-  dlg->m_nVisibleDigits = options.allDigits ? std::numeric_limits<UINT>::max() - 1 : options.visibleDigits;
-  dlg->TransferData(FALSE);
-  dlg->m_ctlProgress.SetRange(0, 100);
-  dlg->m_ctlProgress.SetPos(0);
+  CCalcSettings settings;
+  settings.m_nRounding = options.rounding;
+  settings.m_nVisibleDigits = options.allDigits ? CCalcSettings::kAllDigits : options.visibleDigits;
+  settings.m_bShortForm = options.shortForm;
 
   COutput output;
   bool allOk = true;
   int number = 0;
   if (!options.expressions.empty()) {
     for (const std::string& expression : options.expressions) {
-      allOk &= Calculate(*dlg, options, expression, ++number, output);
+      allOk &= CalculateLine(settings, expression, ++number, output);
       output.EndLine();
       if (!output.Good()) break;
     }
@@ -347,8 +330,8 @@ int main(int argc, char** argv) {
     CInput input(output);
     std::string_view line;
     while (output.Good() && input.ReadLine(line)) {
-      if (line.find_first_not_of(" \t\r\v\f") == std::string_view::npos) continue;
-      allOk &= Calculate(*dlg, options, line, ++number, output);
+      if (IsBlankLine(line)) continue;
+      allOk &= CalculateLine(settings, line, ++number, output);
       output.EndLine();
     }
     if (input.Error() != 0) {

@@ -126,12 +126,10 @@ COutcome Calculate(UINT rounding, UINT visible, const CString& typed) {
   const std::string inputBox = dlg.GetDlgItemText(IDC_INPUT).Str();
   const std::string history = dlg.m_strHistory.Str();
   Check(shown.size() <= 1, "more than one message for one calculation");
-  Check(dlg.m_nOperations == 0, "pass counter not back to 0");
   Check(dlg.m_ctlProgress.GetPos() == 0, "progress bar not back to 0");
   COutcome outcome;
   if (!shown.empty()) {
     Check(IsCalcMessage(shown[0].text), "unknown message: " + shown[0].text.ToUtf8());
-    Check(!dlg.m_bCalcSucceeded, "a message, yet the calculation counts as done");
     Check(history == kHistoryBefore, "a refused calculation changed the history");
     Check(GetClipboardText() == "clipboard before", "a refused calculation used the clipboard");
     const CDisplays after = ReadDisplays(dlg);
@@ -150,7 +148,6 @@ COutcome Calculate(UINT rounding, UINT visible, const CString& typed) {
     Check(inputBox == typed.Str(), "a blank input was changed");
     return outcome;
   }
-  Check(dlg.m_bCalcSucceeded, "a history entry without success");
   const std::string block = history.substr(std::strlen(kHistoryBefore));
   Check(history.compare(0, std::strlen(kHistoryBefore), kHistoryBefore) == 0, "the old history was changed");
   const size_t equals = block.find(" =\r\n");

@@ -21,5 +21,5 @@ void CAccuracy::OnOK() {
   // One transfer per press of OK: a refused field has shown its prompt once and holds the
   // focus. The standard OK handling is not used, since it would transfer (and prompt) again.
   if (!UpdateData(TRUE)) return;
-  if (m_nRounding < m_nVisibleDigits) EndDialog(IDOK);
+  if (RoundingBelowVisibleDigits(m_nRounding, m_nVisibleDigits)) EndDialog(IDOK);
 }

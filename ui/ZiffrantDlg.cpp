@@ -21,7 +21,7 @@
 using namespace UiTexts;
 
 CZiffrantDlg::CZiffrantDlg(CWnd* /*pParent*/)
-    : CDialog(IDD_ZIFFRANT_DIALOG), m_nReserved1(0), m_nReserved2(0), m_nReserved3(0), m_hIcon(IDR_MAINFRAME) {
+    : CDialog(IDD_ZIFFRANT_DIALOG), m_strShortResult("0"), m_nReserved1(0), m_nReserved2(0), m_nReserved3(0), m_hIcon(IDR_MAINFRAME) {
   for (CString& buffer : m_strBuffers) buffer = " ";
 }
 

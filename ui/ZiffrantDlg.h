@@ -1,20 +1,32 @@
 #pragma once
-// CZiffrantDlg: the main dialog. It holds the calculation (CCalculation, calc/) and binds its
-// members to the controls; this folder defines the window side (start-up, settings, history,
-// buffers, about box and links).
+// CZiffrantDlg: the main dialog. Its "=" command hands the input box's text to the calculation
+// function (calc/Calculate.h) and shows the outcome (CalculateCommand.cpp); ZiffrantDlg.cpp
+// holds the rest of the window side (start-up, settings, history, buffers, about box and links).
 
-#include "calc/Calculation.h"
+#include "calc/CalcLimits.h"
+#include "calc/Calculate.h"
 #include "platform/core/CString.h"
 #include "platform/core/Controls.h"
 #include "platform/core/Dialog.h"
 #include "platform/core/Types.h"
 
-class CZiffrantDlg : public CDialog, public CCalculation {
+class CZiffrantDlg : public CDialog {
 public:
   explicit CZiffrantDlg(CWnd* pParent = nullptr);
   ~CZiffrantDlg() override;
 
-  // Window-side state, in declaration order (the calculation's state is CCalculation's).
+  // The calculation's state, in declaration order.
+  CString m_strHistory;
+  CProgressCtrl m_ctlProgress;
+  CEdit m_ctlInput;
+  CString m_strInput;
+  UINT m_nResultFracLen = 0;
+  UINT m_nResultIntLen = 0;
+  CString m_strShortResult;
+  UINT m_nVisibleDigits = CalcLimits::kVisibleDigitsDefault;
+  UINT m_nRounding = CalcLimits::kRoundingDefault;
+
+  // Window-side state, in declaration order.
   CString m_strBuffers[10];
   UINT m_nReserved1;
   UINT m_nReserved2;
@@ -26,8 +38,6 @@ public:
   BOOL OnInitDialog() override;
   // Every command that leaves the window open ends with the focus in the input box.
   BOOL OnCommand(UINT id) override;
-  // The calculation moves its members through the dialog's data exchange.
-  void TransferData(BOOL saveAndValidate) override { UpdateData(saveAndValidate); }
 
   // Window messages.
   void OnSysCommand(UINT nID, long lParam);
@@ -38,7 +48,8 @@ public:
   void OnMenuExit();
   void OnAbout();
   void OnReset();
-  void OnCalculate() { CCalculation::OnCalculate(); }
+  // "=": the input box's text calculated with the precision settings; the outcome shown.
+  void OnCalculate();
   void OnExit();
   void OnHistory();
   // The buffer commands, each kind one consecutive range of ids (buffer 1 first).
@@ -50,6 +61,23 @@ public:
   void OnOpenHistory();
   void OnGuide();
   void OnEditUndo();
+
+  // The stages of "=" on the window side (CalculateCommand.cpp).
+  // The settings the next calculation runs with.
+  CCalcSettings CalculationSettings() const;
+  // Shows what a calculation of the input box's text gave: on success the result in the input
+  // box (selected, copied to the clipboard, then the caret at the start), its forms and digit
+  // counts in the displays, and a history entry; on a failure its message and, for a syntax
+  // fault, its place marked; the progress bar back at 0.
+  void ShowOutcome(const CCalcOutcome& outcome);
+  // Checks m_strInput (trimmed, not empty) and removes its blanks; on the first broken rule
+  // shows its message, marks the place in the input box and returns FALSE.
+  BOOL CheckSyntax();
+  // The value of an expression text as a canonical number text; "0" after the message of a
+  // failed operation.
+  CString Evaluate(CString text);
+  CString FormatShortResult(CString text, UINT digits);
+  CString FormatFullResult(CString text, UINT digits);
 
   // Settings file.
   void LoadSettings();

@@ -1,13 +1,13 @@
-// Whole calculations through OnCalculate, as "=" runs them: long powers, products and
-// quotients, and expressions of many operations (whose cost must grow linearly).
+// Whole calculations through the calculation function, as "=" and ziffrant-calc run them: long
+// powers, products and quotients, and expressions of many operations (whose cost must grow
+// linearly).
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <cstdint>
 #include <random>
 #include <string>
 
-#include "calc/Calculation.h"
-#include "platform/core/MessageBox.h"
+#include "calc/Calculate.h"
 
 namespace {
 
@@ -17,21 +17,17 @@ std::string Digits(std::mt19937_64& rng, int n) {
   return s;
 }
 
-void Run(benchmark::State& state, const std::string& expression, UINT rounding) {
-  auto dlg = std::make_unique<CCalculation>();
-  dlg->m_nRounding = rounding;
-  dlg->m_nVisibleDigits = 1000;
-  dlg->TransferData(FALSE);
-  dlg->m_ctlProgress.SetRange(0, 100);
-  CMessageRecorder messages;
-  const CString input(expression.c_str());
+void Run(benchmark::State& state, const std::string& expression, std::uint32_t rounding) {
+  CCalcSettings settings;
+  settings.m_nRounding = rounding;
+  settings.m_nVisibleDigits = 1000;
+  bool succeeded = true;
   for (auto _ : state) {
-    dlg->m_strHistory.Empty();
-    dlg->m_ctlInput.SetWindowText(input);
-    dlg->OnCalculate();
-    benchmark::DoNotOptimize(dlg->m_strInput);
+    const CCalcOutcome outcome = Calculate(expression, settings);
+    succeeded &= outcome.Succeeded();
+    benchmark::DoNotOptimize(outcome.m_strFull);
   }
-  if (!dlg->m_bCalcSucceeded || messages.Total() != 0) state.SkipWithError("the calculation failed");
+  if (!succeeded) state.SkipWithError("the calculation failed");
 }
 
 std::string Sum(int terms) {

@@ -54,10 +54,6 @@ bool CopyAsciiRun(std::string_view text, size_t& i, std::string& out) {
   return i < text.size();
 }
 
-bool IsWhite(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
-}
-
 }  // namespace
 
 CString CString::FromUtf8(std::string_view utf8) {
@@ -225,14 +221,14 @@ int CString::Remove(char ch) {
 
 CString& CString::TrimLeft() {
   size_t i = 0;
-  while (i < m_str.size() && IsWhite(m_str[i])) ++i;
+  while (i < m_str.size() && IsWhiteSpace(m_str[i])) ++i;
   m_str.erase(0, i);
   return *this;
 }
 
 CString& CString::TrimRight() {
   size_t n = m_str.size();
-  while (n > 0 && IsWhite(m_str[n - 1])) --n;
+  while (n > 0 && IsWhiteSpace(m_str[n - 1])) --n;
   m_str.resize(n);
   return *this;
 }

@@ -60,6 +60,9 @@ public:
   int Remove(char ch);
 
   // White space is blank, tab, line feed, carriage return, vertical tab and form feed.
+  static constexpr bool IsWhiteSpace(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+  }
   CString& TrimLeft();
   CString& TrimRight();
   CString& Trim();

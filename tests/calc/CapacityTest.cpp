@@ -5,6 +5,7 @@
 
 #include "calc/CalcTexts.h"
 #include "number/Capacity.h"
+#include "number/LargeValue.h"
 #include "tests/calc/DialogFixture.h"
 
 namespace {
@@ -21,7 +22,7 @@ protected:
     m_messages.Reset();
     const std::string history = Utf8(m_dlg->m_strHistory);
     Calculate(input.c_str());
-    EXPECT_FALSE(m_dlg->m_bCalcSucceeded) << input;
+    EXPECT_FALSE(m_bSucceeded) << input;
     EXPECT_EQ(m_messages.Total(), 1) << input;
     EXPECT_EQ(m_messages.Count(CalcTexts::kOverflow), 1) << input;
     EXPECT_EQ(Box(), input);
@@ -30,7 +31,7 @@ protected:
   void ExpectResult(const std::string& input, const std::string& result) {
     m_messages.Reset();
     Calculate(input.c_str());
-    EXPECT_TRUE(m_dlg->m_bCalcSucceeded) << input;
+    EXPECT_TRUE(m_bSucceeded) << input;
     EXPECT_EQ(m_messages.Total(), 0) << input;
     EXPECT_EQ(Box(), result);
   }
@@ -74,7 +75,7 @@ TEST_F(CCapacityTest, RoundingAtTheFractionCapacity) {
   m_dlg->m_nRounding = 4000000000u;
   ExpectResult("1/8", "0,125");
   Calculate("1/3");
-  EXPECT_TRUE(m_dlg->m_bCalcSucceeded);
+  EXPECT_TRUE(m_bSucceeded);
   EXPECT_EQ(Box(), "0," + std::string(Capacity::kDigits, '3'));
   EXPECT_EQ(Text(IDC_FRAC_DIGITS), std::to_string(Capacity::kDigits));
   // Such a result is longer than an operand may be.

@@ -1,6 +1,7 @@
 #pragma once
-// A calculation as the main dialog holds it, without the window: progress range set, every
-// message recorded instead of shown, the in-process clipboard emptied.
+// The "=" command as the main dialog runs it, without a window: the dialog's controls bound,
+// progress range set, every message recorded instead of shown, the in-process clipboard
+// emptied. No settings file is read or written.
 
 #include <gtest/gtest.h>
 
@@ -8,30 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "calc/Calculation.h"
 #include "platform/core/Clipboard.h"
 #include "platform/core/Dialog.h"
 #include "platform/core/MessageBox.h"
 #include "res/resource.h"
+#include "ui/ZiffrantDlg.h"
 
-// The calculation with its input box and progress bar placed in a bare dialog, which keeps
-// the focus as the main dialog does.
-class CHostedCalculation : public CCalculation {
-public:
-  CHostedCalculation() : m_host(IDD_ZIFFRANT_DIALOG) {
-    m_ctlInput.Attach(&m_host, IDC_INPUT);
-    m_ctlProgress.Attach(&m_host, IDC_PROGRESS);
-  }
-
-private:
-  CDialog m_host;
-};
-
-inline std::unique_ptr<CCalculation> MakeDialog(UINT rounding = 50, UINT visibleDigits = 100) {
-  std::unique_ptr<CCalculation> dlg = std::make_unique<CHostedCalculation>();
+inline std::unique_ptr<CZiffrantDlg> MakeDialog(UINT rounding = 50, UINT visibleDigits = 100) {
+  auto dlg = std::make_unique<CZiffrantDlg>();
   dlg->m_nRounding = rounding;
   dlg->m_nVisibleDigits = visibleDigits;
-  dlg->TransferData(FALSE);
+  dlg->UpdateData(FALSE);
   dlg->m_ctlProgress.SetRange(0, 100);
   dlg->m_ctlProgress.SetPos(0);
   return dlg;
@@ -43,26 +31,28 @@ protected:
     SetClipboardText(CString());
     m_dlg = MakeDialog();
   }
-  // Types text into the input box (as the user would) and presses "=".
-  void Calculate(const char* utf8) {
+  // Types text into the input box (as the user would) and presses "="; returns whether the
+  // command made a history entry.
+  bool Calculate(const char* utf8) {
     m_dlg->m_ctlInput.UserSetText(CString::FromUtf8(utf8));
+    return Press();
+  }
+  // Presses "=" on what the input box holds.
+  bool Press() {
+    const std::size_t before = m_dlg->m_strHistory.Str().size();
     m_dlg->OnCalculate();
+    m_bSucceeded = m_dlg->m_strHistory.Str().size() != before;
+    return m_bSucceeded;
   }
   std::string Box() const { return m_dlg->m_ctlInput.GetWindowText().ToUtf8(); }
-  // What a display of the main dialog shows: the member bound to it.
-  std::string Text(int id) const {
-    CString text;
-    switch (id) {
-      case IDC_SHORT_RESULT: return m_dlg->m_strShortResult.ToUtf8();
-      case IDC_INT_DIGITS: text.Format("%u", m_dlg->m_nResultIntLen); break;
-      case IDC_FRAC_DIGITS: text.Format("%u", m_dlg->m_nResultFracLen); break;
-      default: ADD_FAILURE() << "no display " << id; break;
-    }
-    return text.ToUtf8();
-  }
+  // What a display of the main dialog shows.
+  std::string Text(int id) const { return m_dlg->GetDlgItemText(id).ToUtf8(); }
 
   CMessageRecorder m_messages;
-  std::unique_ptr<CCalculation> m_dlg;
+  std::unique_ptr<CZiffrantDlg> m_dlg;
+  // Whether the last Calculate made a history entry.
+  bool m_bSucceeded = false;
 };
 
 inline std::string Utf8(const CString& s) { return s.ToUtf8(); }
+inline std::string Utf8(const std::string& s) { return CString(s).ToUtf8(); }

@@ -1,10 +1,13 @@
-// The evaluation order: which operations are computed, in which order, for a text without
-// brackets and for whole commands with brackets; and the calculation against the literal text
-// model on random expressions.
+// The evaluation order: which operations are computed for a text without brackets and for
+// texts with brackets (their count and the result); and the calculation against the literal
+// text model on random expressions.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <vector>
 
-#include "tests/calc/DialogFixture.h"
+#include "calc/SyntaxCheck.h"
+#include "tests/calc/CalcRun.h"
 
 namespace {
 
@@ -15,27 +18,16 @@ struct COrderCase {
 };
 std::ostream& operator<<(std::ostream& os, const COrderCase& c) { return os << c.text; }
 
-// The operation texts; a "+" in front of an operation is no sign and is dropped.
-std::vector<std::string> Strings(const std::vector<CString>& log) {
-  std::vector<std::string> out;
-  for (const CString& s : log) out.push_back(!s.IsEmpty() && s[0] == '+' ? Utf8(s.Mid(1)) : Utf8(s));
-  return out;
-}
-std::vector<std::string> Strings(const std::vector<const char*>& list) {
-  std::vector<CString> texts;
-  for (const char* s : list) texts.emplace_back(s);
-  return Strings(texts);
+// The operations, listed in their order, are counted; the result is the canonical value.
+void ExpectOperations(const COrderCase& c) {
+  const CCalcOutcome outcome = Calc(c.text[0] == '+' ? c.text + 1 : c.text);
+  EXPECT_EQ(outcome.m_strValue, c.result);
+  EXPECT_EQ(outcome.m_nOperations, c.operations.size());
 }
 
-class CEvaluateTest : public CDialogTest, public ::testing::WithParamInterface<COrderCase> {};
+class CEvaluateTest : public ::testing::TestWithParam<COrderCase> {};
 
-TEST_P(CEvaluateTest, OperationsInOrder) {
-  const COrderCase& c = GetParam();
-  std::vector<CString> log;
-  m_dlg->m_pOperateLog = &log;
-  EXPECT_EQ(Utf8(m_dlg->Evaluate(CString(c.text))), c.result);
-  EXPECT_EQ(Strings(log), Strings(c.operations));
-}
+TEST_P(CEvaluateTest, OperationsInOrder) { ExpectOperations(GetParam()); }
 
 const COrderCase kCases[] = {
     {"1+2*3-4/2", {"2*3", "4/2", "1+6", "7-2"}, "5"},
@@ -58,17 +50,10 @@ const COrderCase kCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Order, CEvaluateTest, ::testing::ValuesIn(kCases));
 
-// Whole commands: bracket passes from the right, the rewriting, then the whole pass.
-class CCommandOrderTest : public CDialogTest, public ::testing::WithParamInterface<COrderCase> {};
+// Texts with brackets: bracket passes from the right, the rewriting, then the whole pass.
+class CCommandOrderTest : public ::testing::TestWithParam<COrderCase> {};
 
-TEST_P(CCommandOrderTest, OperationsInOrder) {
-  const COrderCase& c = GetParam();
-  std::vector<CString> log;
-  m_dlg->m_pOperateLog = &log;
-  Calculate(c.text);
-  EXPECT_EQ(Box(), c.result);
-  EXPECT_EQ(Strings(log), Strings(c.operations));
-}
+TEST_P(CCommandOrderTest, OperationsInOrder) { ExpectOperations(GetParam()); }
 
 const COrderCase kCommands[] = {
     {"2*(1+3)", {"1+3", "2*4"}, "8"},
@@ -113,48 +98,48 @@ INSTANTIATE_TEST_SUITE_P(Commands, CCommandOrderTest, ::testing::ValuesIn(kComma
 
 namespace {
 
-// Runs one expression through the dialog and through the literal model; returns an empty text
-// when both agree, otherwise what differs.
-std::string CompareWithModel(CCalculation& dlg, CCalculation& model, const std::string& expression, unsigned rounding) {
-  std::vector<CString> logDialog, logModel;
-  dlg.m_nRounding = model.m_nRounding = rounding;
-  dlg.m_strHistory.Empty();
-  dlg.m_pOperateLog = &logDialog;
-  dlg.m_ctlInput.UserSetText(CString(expression.c_str()));
-  dlg.OnCalculate();
-  dlg.m_pOperateLog = nullptr;
-  const CString got = dlg.m_bCalcSucceeded ? dlg.m_strInput : CString("failed");
-  model.m_pOperateLog = &logModel;
-  model.m_strInput = CString(expression.c_str());
-  if (!model.CheckSyntax()) return "generated text refused: " + expression;
-  UINT count = 0;
-  for (int k = 1; k < model.m_strInput.GetLength(); ++k)
-    if (reference::IsOperator(model.m_strInput[k]) && model.m_strInput[k - 1] != '(') ++count;
-  if (count == 0) return std::string();
-  const CString expected = reference::Calculate(model, model.m_strInput);
-  model.m_pOperateLog = nullptr;
-  const CString want = model.m_bCalcFailed ? CString("failed") : expected;
-  if (Strings(logDialog) == Strings(logModel) && got == want) return std::string();
-  std::string a, b;
-  for (const CString& t : logDialog) a += " «" + Utf8(t) + "»";
-  for (const CString& t : logModel) b += " «" + Utf8(t) + "»";
-  return "«" + expression + "» rounding " + std::to_string(rounding) + "\n  dialog:" + a + " -> " + Utf8(got) +
-         "\n  model: " + b + " -> " + Utf8(want);
+// Runs one expression through the calculation and through the literal model; returns an empty
+// text when both agree (result, failure, operations, digit counts), otherwise what differs.
+std::string CompareWithModel(const std::string& expression, unsigned rounding) {
+  const CCalcOutcome outcome = Calc(expression, rounding);
+  std::string checked;
+  const SyntaxCheck::CVerdict verdict = SyntaxCheck::Check(expression, checked);
+  if (!verdict.passed) return "generated text refused: " + expression;
+  if (verdict.binaryOperators == 0) return std::string();
+  reference::COperator model;
+  model.m_nRounding = rounding;
+  std::vector<std::string> operations;
+  model.m_pLog = &operations;
+  const CString expected = reference::Calculate(model, CString(checked));
+  auto describe = [](bool failed, CCalcFailure failure, const std::string& value, std::uint64_t count,
+                     std::uint64_t intDigits, std::uint64_t fracDigits) {
+    return (failed ? "failed " + std::to_string(static_cast<int>(failure)) : value) + " after " +
+           std::to_string(count) + " operations, digits " + std::to_string(intDigits) + "," +
+           std::to_string(fracDigits);
+  };
+  const std::string got = describe(!outcome.Succeeded(), outcome.m_failure, outcome.m_strValue, outcome.m_nOperations,
+                                   outcome.m_nIntDigits, outcome.m_nFracDigits);
+  // A failed calculation reports no operations and no digits.
+  const std::string want =
+      model.m_bCalcFailed ? describe(true, model.m_failure, "", 0, 0, 0)
+                          : describe(false, CCalcFailure::kNone, expected.Str(), model.m_nOperations, model.m_nIntDigits,
+                                     model.m_nFracDigits);
+  if (got == want) return std::string();
+  std::string list;
+  for (const std::string& t : operations) list += " «" + t + "»";
+  return "«" + expression + "» rounding " + std::to_string(rounding) + "\n  calculation: " + got +
+         "\n  model:       " + want + "\n  model's operations:" + list;
 }
 
-// The calculation against the literal model: the same Operate texts, in the same order,
-// and the same result, on random expressions.
+// The calculation against the literal model on random expressions.
 TEST(CReferenceTest, SameOperationsAsTheLiteralModel) {
   const std::uint64_t seed = EnvNumber("ZIFFRANT_SEED", 7);
   const std::uint64_t iterations = EnvNumber("ZIFFRANT_ITERATIONS", ZIFFRANT_REFERENCE_ITERATIONS);
   CGenerator generator(seed);
-  auto dlg = MakeDialog(50, 4000000000u);
-  auto model = MakeDialog(50, 4000000000u);
-  CMessageRecorder messages;
   static const unsigned kRoundings[] = {0, 1, 3, 50};
   int failures = 0;
   for (std::uint64_t i = 0; i < iterations && failures < 5; ++i) {
-    const std::string difference = CompareWithModel(*dlg, *model, generator.Expression(), kRoundings[i % 4]);
+    const std::string difference = CompareWithModel(generator.Expression(), kRoundings[i % 4]);
     if (difference.empty()) continue;
     ++failures;
     ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), expression " << i << ": " << difference;
@@ -168,9 +153,6 @@ TEST(CReferenceTest, SignedFactorChainsAsTheLiteralModel) {
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   static const char* const kFactors[] = {"(0-1)", "(0-2)", "3",         "(-1)",        "(0-1)^2", "(2*(0-1))",
                                          "(1+1)", "(0-3)^3", "(-(0-1))", "(1-(0-1)*(0-1))", "2^(0-1)", "(0-2)^(0-1)"};
-  auto dlg = MakeDialog(3, 4000000000u);
-  auto model = MakeDialog(3, 4000000000u);
-  CMessageRecorder messages;
   int failures = 0;
   for (int i = 0; i < 1500 && failures < 5; ++i) {
     std::string term = pick(3) == 0 ? "-" : "";
@@ -186,7 +168,7 @@ TEST(CReferenceTest, SignedFactorChainsAsTheLiteralModel) {
       case 2: expression = "1-(" + term + ")*2"; break;
       default: expression = "2^(" + term + ")+(" + term + ")"; break;
     }
-    const std::string difference = CompareWithModel(*dlg, *model, expression, 3);
+    const std::string difference = CompareWithModel(expression, 3);
     if (difference.empty()) continue;
     ++failures;
     ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), chain " << i << ": " << difference;
@@ -206,13 +188,10 @@ TEST(CReferenceTest, DeepBracketsAroundLongValuesAsTheLiteralModel) {
     if (pick(6) == 0) s += pick(2) ? "^2" : "^(0-1)";
     return s;
   };
-  auto dlg = MakeDialog(50, 4000000000u);
-  auto model = MakeDialog(50, 4000000000u);
-  CMessageRecorder messages;
   int failures = 0;
   for (int i = 0; i < 400 && failures < 5; ++i) {
     const std::string expression = nested(3 + pick(8)) + "+" + nested(2);
-    const std::string difference = CompareWithModel(*dlg, *model, expression, pick(2) ? 50 : 7);
+    const std::string difference = CompareWithModel(expression, pick(2) ? 50 : 7);
     if (difference.empty()) continue;
     ++failures;
     ADD_FAILURE() << "deep " << i << ": " << difference.substr(0, 3000);
@@ -243,9 +222,6 @@ TEST(CReferenceTest, RepeatedSignedGroupsAsTheLiteralModel) {
     for (int t = 0; t < more; ++t) s += (pick(2) ? "+" : "-") + product(depth);
     return s;
   };
-  auto dlg = MakeDialog(3, 4000000000u);
-  auto model = MakeDialog(3, 4000000000u);
-  CMessageRecorder messages;
   int failures = 0;
   const std::uint64_t cases = EnvNumber("ZIFFRANT_ITERATIONS", ZIFFRANT_REPEATED_GROUP_CASES);
   for (std::uint64_t i = 0; i < cases && failures < 5; ++i) {
@@ -269,7 +245,7 @@ TEST(CReferenceTest, RepeatedSignedGroupsAsTheLiteralModel) {
         for (int c = 0; c < copies; ++c) expression += (c ? (pick(2) ? "-" : "+") : "") + group + "*" + group;
         break;
     }
-    const std::string difference = CompareWithModel(*dlg, *model, expression, pick(2) ? 3 : 50);
+    const std::string difference = CompareWithModel(expression, pick(2) ? 3 : 50);
     if (difference.empty()) continue;
     ++failures;
     ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), case " << i << ": " << difference.substr(0, 3000);

@@ -43,12 +43,12 @@ protected:
   // A command before, so that the history and the displays hold something to keep.
   void Before() {
     Calculate("1,5+1");
-    ASSERT_TRUE(m_dlg->m_bCalcSucceeded);
+    ASSERT_TRUE(m_bSucceeded);
     m_messages.Reset();
     SetClipboardText(CString("before"));
   }
   void ExpectRefused(const std::string& input, const std::string& history) {
-    EXPECT_FALSE(m_dlg->m_bCalcSucceeded) << input.substr(0, 40);
+    EXPECT_FALSE(m_bSucceeded) << input.substr(0, 40);
     EXPECT_EQ(m_messages.Total(), 1);
     EXPECT_EQ(m_messages.Count(CalcTexts::kOutOfMemory), 1);
     EXPECT_EQ(Box(), input);
@@ -70,15 +70,15 @@ TEST_F(CMemoryTest, AnyFailedAllocationEndsTheCommand) {
     m_dlg->m_ctlInput.UserSetText(CString(input.c_str()));
     g_allocations = 0;
     g_failAt = k;
-    m_dlg->OnCalculate();
+    Press();
     completed = g_failAt != 0;  // fewer allocations than k: nothing failed
     g_failAt = 0;
     if (completed) {
-      EXPECT_TRUE(m_dlg->m_bCalcSucceeded);
+      EXPECT_TRUE(m_bSucceeded);
       EXPECT_EQ(m_messages.Total(), 0);
       break;
     }
-    if (m_dlg->m_bCalcSucceeded) {
+    if (m_bSucceeded) {
       // Showing or copying the result ran out of memory: the result stands, with the message.
       EXPECT_EQ(Utf8(m_dlg->m_strHistory), history + input + " =\r\n2,45833333333333333333333333333333333333333333333333\r\n\r\n");
       EXPECT_LE(m_messages.Total(), 1);
@@ -101,7 +101,7 @@ TEST_F(CMemoryTest, TooLittleMemoryForALongText) {
   const std::string history = Utf8(m_dlg->m_strHistory);
   m_dlg->m_ctlInput.UserSetText(CString(input.c_str()));
   g_failAbove = 1u << 20;
-  m_dlg->OnCalculate();
+  Press();
   g_failAbove = 0;
   ExpectRefused(input, history);
   Calculate(input.c_str());

@@ -1,8 +1,11 @@
 // The signed operation: the sign table, division, rounding, digit counts and progress.
 #include <string>
+#include <vector>
 
 #include "calc/CalcTexts.h"
 #include "number/Capacity.h"
+#include "number/LargeValue.h"
+#include "tests/calc/CalcRun.h"
 #include "tests/calc/DialogFixture.h"
 
 namespace {
@@ -16,16 +19,20 @@ struct COperateCase {
 };
 std::ostream& operator<<(std::ostream& os, const COperateCase& c) { return os << c.text << " @" << c.rounding; }
 
-class COperateTest : public CDialogTest, public ::testing::WithParamInterface<COperateCase> {};
+class COperateTest : public ::testing::TestWithParam<COperateCase> {};
+
+// One operation "[+][-]A op B" as an expression of its own; a "+" in front is no sign.
+std::string Expression(const char* text) { return text[0] == '+' ? text + 1 : text; }
+std::string Value(const char* text, std::uint32_t rounding = 50) { return Calc(Expression(text), rounding).m_strValue; }
 
 TEST_P(COperateTest, ResultAndDigitCounts) {
   const COperateCase& c = GetParam();
-  m_dlg->m_nRounding = c.rounding;
-  EXPECT_EQ(Utf8(m_dlg->Operate(CString(c.text))), c.result);
-  EXPECT_FALSE(m_dlg->m_bCalcFailed);
-  EXPECT_EQ(m_dlg->m_nResultIntLen, c.intLen);
-  EXPECT_EQ(m_dlg->m_nResultFracLen, c.fracLen);
-  EXPECT_EQ(m_messages.Total(), 0);
+  const CCalcOutcome outcome = Calc(Expression(c.text), c.rounding);
+  EXPECT_EQ(outcome.m_strValue, c.result);
+  EXPECT_TRUE(outcome.Succeeded());
+  EXPECT_EQ(outcome.m_nOperations, 1u);
+  EXPECT_EQ(outcome.m_nIntDigits, c.intLen);
+  EXPECT_EQ(outcome.m_nFracDigits, c.fracLen);
 }
 
 const std::string kThirds(50, '3');
@@ -45,7 +52,7 @@ const COperateCase kCases[] = {
     {50, "-5*0", "-0", 1, 0},
     {50, "-0-0", "-0", 1, 0},
     {50, "%5+3", "8", 1, 0},
-    {50, "1,2,3+1", "2,23", 1, 2},
+    {50, "1+1,2,", "2,2", 1, 1},  // a second comma, possible only at the end, is dropped
     // Division: exact quotient, rounded like every result.
     {50, "1/4", "0,25", 1, 2},
     {50, "-1/4", "-0,25", 1, 2},
@@ -79,59 +86,71 @@ const COperateCase kCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, COperateTest, ::testing::ValuesIn(kCases));
 
-TEST_F(CDialogTest, DivisionWithTheDefaultRoundingIsExact) {
-  EXPECT_EQ(Utf8(m_dlg->Operate("1/3")), "0," + kThirds);
-  EXPECT_EQ(Utf8(m_dlg->Operate("2/3")), "0," + std::string(49, '6') + "7");
-  EXPECT_EQ(Utf8(m_dlg->Operate("10/3")), "3," + kThirds);
-  EXPECT_EQ(Utf8(m_dlg->Operate("1000000/3")), "333333," + kThirds);
+TEST(COperationTest, DivisionWithTheDefaultRoundingIsExact) {
+  EXPECT_EQ(Value("1/3"), "0," + kThirds);
+  EXPECT_EQ(Value("2/3"), "0," + std::string(49, '6') + "7");
+  EXPECT_EQ(Value("10/3"), "3," + kThirds);
+  EXPECT_EQ(Value("1000000/3"), "333333," + kThirds);
 }
 
-TEST_F(CDialogTest, DivisionByZeroStopsWithoutCountingOrProgress) {
-  m_dlg->m_nResultIntLen = 7;
-  m_dlg->m_nResultFracLen = 8;
-  m_dlg->m_nProgress = 33;
-  m_dlg->m_nProgressStep = 33;
+TEST(COperationTest, DivisionByZeroFails) {
   for (const char* text : {"7/0", "7/0,00", "-1/00,000"}) {
-    m_dlg->m_bCalcFailed = false;
-    EXPECT_EQ(Utf8(m_dlg->Operate(CString(text))), "0");
-    EXPECT_TRUE(m_dlg->m_bCalcFailed);
+    const CCalcOutcome outcome = Calc(text);
+    EXPECT_EQ(outcome.m_failure, CCalcFailure::kDivisionByZero) << text;
+    EXPECT_EQ(outcome.m_strMessage, CalcTexts::kDivisionByZero);
+    EXPECT_EQ(outcome.m_strValue, "");
+    EXPECT_EQ(outcome.m_strFull, "");
   }
+}
+
+// The display's digit counts stay where they were, and the bar goes back to 0.
+TEST_F(CDialogTest, DivisionByZeroLeavesTheDisplays) {
+  Calculate("1234567/0,25");
+  for (const char* text : {"7/0", "7/0,00", "-1/00,000"}) EXPECT_FALSE(Calculate(text));
   EXPECT_EQ(m_messages.Count(CalcTexts::kDivisionByZero), 3);
   EXPECT_EQ(m_dlg->m_nResultIntLen, 7u);
-  EXPECT_EQ(m_dlg->m_nResultFracLen, 8u);
+  EXPECT_EQ(m_dlg->m_nResultFracLen, 0u);
   EXPECT_EQ(m_dlg->m_ctlProgress.GetPos(), 0);
-  EXPECT_EQ(m_dlg->m_nProgress, 33);
 }
 
-TEST_F(CDialogTest, ProgressMovesOneStepPerOperation) {
-  m_dlg->m_nProgress = 33;
-  m_dlg->m_nProgressStep = 33;
-  for (int expected : {33, 66, 99}) {
-    m_dlg->Operate("1+1");
-    EXPECT_EQ(m_dlg->m_ctlProgress.GetPos(), expected);
-  }
-  EXPECT_EQ(m_dlg->m_nProgress, 132);
+// The observer sees the bar's positions and may stop the calculation between operations.
+TEST(COperationTest, ObserverSeesProgressAndStops) {
+  struct CObserver : CCalcObserver {
+    std::vector<int> positions;
+    std::size_t stopAfter = 0;  // 0: never
+    void OnProgress(int position) override { positions.push_back(position); }
+    bool IsCancelled() const override { return stopAfter != 0 && positions.size() >= stopAfter; }
+  } observer;
+  const CCalcOutcome whole = Calculate("1+1+1+1", CCalcSettings(), &observer);
+  EXPECT_EQ(whole.m_strValue, "4");
+  EXPECT_EQ(observer.positions, (std::vector<int>{33, 66, 99}));
+  observer.positions.clear();
+  observer.stopAfter = 2;
+  const CCalcOutcome stopped = Calculate("2/3*3^40+1", CCalcSettings(), &observer);
+  EXPECT_EQ(stopped.m_failure, CCalcFailure::kCancelled);
+  EXPECT_EQ(stopped.m_strMessage, "");
+  EXPECT_EQ(stopped.m_strValue, "");
+  EXPECT_EQ(observer.positions, (std::vector<int>{25, 50}));
 }
 
-TEST_F(CDialogTest, RoundingBeyondTheFractionCapacityIsLimitedToIt) {
-  m_dlg->m_nRounding = 4000000000u;
-  EXPECT_EQ(Utf8(m_dlg->Operate("1/8")), "0,125");
-  EXPECT_EQ(Utf8(m_dlg->Operate("1,5*1,5")), "2,25");
-  const CString third = m_dlg->Operate("1/3");
-  EXPECT_EQ(third.GetLength(), 2 + Capacity::kDigits);
-  EXPECT_EQ(m_dlg->m_nResultFracLen, static_cast<UINT>(Capacity::kDigits));
-  EXPECT_EQ(m_messages.Total(), 0);
+TEST(COperationTest, RoundingBeyondTheFractionCapacityIsLimitedToIt) {
+  EXPECT_EQ(Value("1/8", 4000000000u), "0,125");
+  EXPECT_EQ(Value("1,5*1,5", 4000000000u), "2,25");
+  const CCalcOutcome third = Calc("1/3", 4000000000u);
+  EXPECT_EQ(third.m_strValue.size(), 2u + Capacity::kDigits);
+  EXPECT_EQ(third.m_nFracDigits, static_cast<std::uint64_t>(Capacity::kDigits));
 }
 
-TEST_F(CDialogTest, LongResultsHaveTheirTrueDigitCounts) {
+TEST(COperationTest, LongResultsHaveTheirTrueDigitCounts) {
   // A sum with one more integer digit than an operand may have.
   const std::string nines(Capacity::kOperandLimit, '9');
-  EXPECT_EQ(Utf8(m_dlg->Operate(CString((nines + "+1").c_str()))).size(), Capacity::kOperandLimit + 1u);
-  EXPECT_EQ(m_dlg->m_nResultIntLen, Capacity::kOperandLimit + 1u);
-  EXPECT_EQ(m_dlg->m_nResultFracLen, 0u);
-  EXPECT_EQ(Utf8(m_dlg->Operate(CString(("-" + nines + "-0").c_str()))), "-" + nines);
-  EXPECT_EQ(m_dlg->m_nResultIntLen, static_cast<UINT>(Capacity::kOperandLimit));
-  EXPECT_EQ(m_messages.Total(), 0);
+  const CCalcOutcome sum = Calc(nines + "+1");
+  EXPECT_EQ(sum.m_strValue.size(), Capacity::kOperandLimit + 1u);
+  EXPECT_EQ(sum.m_nIntDigits, Capacity::kOperandLimit + 1u);
+  EXPECT_EQ(sum.m_nFracDigits, 0u);
+  const CCalcOutcome difference = Calc("-" + nines + "-0");
+  EXPECT_EQ(difference.m_strValue, "-" + nines);
+  EXPECT_EQ(difference.m_nIntDigits, static_cast<std::uint64_t>(Capacity::kOperandLimit));
 }
 
 }  // namespace
@@ -140,6 +159,7 @@ TEST_F(CDialogTest, LongResultsHaveTheirTrueDigitCounts) {
 
 #include <random>
 
+#include "number/Capacity.h"
 #include "number/LargeValue.h"
 #include "tests/calc/RandomExpressions.h"
 
@@ -301,8 +321,7 @@ TEST(CPowerTest, ExactValueRoundedLikeGmp) {
 TEST(CSumChainTest, ExactLikeGmp) {
   std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 21));
   auto pick = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
-  auto dlg = MakeDialog(50, 100000);
-  CMessageRecorder messages;
+  const std::uint32_t rounding = 50;
   auto rational = [](const std::string& text) {
     std::string digits = text;
     bool negative = !digits.empty() && digits[0] == '-';
@@ -338,11 +357,9 @@ TEST(CSumChainTest, ExactLikeGmp) {
       exact += minus ? mpq_class(-rational(number)) : rational(number);
     }
     if (terms == 1) expression += "+0";
-    dlg->m_strHistory.Empty();
-    dlg->m_ctlInput.UserSetText(CString(expression.c_str()));
-    dlg->OnCalculate();
-    ASSERT_TRUE(dlg->m_bCalcSucceeded) << expression;
-    const std::string shown = Utf8(dlg->m_strInput);
+    const CCalcOutcome outcome = Calc(expression, rounding);
+    ASSERT_TRUE(outcome.Succeeded()) << expression;
+    const std::string shown = outcome.m_strValue;
     ASSERT_EQ(rational(shown), exact) << expression << " gave " << shown;
     // "-0" only from a negative first operand; otherwise a zero has no sign.
     if (exact == 0 && shown == "-0") {

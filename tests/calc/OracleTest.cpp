@@ -6,6 +6,7 @@
 //
 // ZIFFRANT_SEED and ZIFFRANT_ITERATIONS change the seed and the number of expressions.
 #include <gmpxx.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
@@ -13,7 +14,7 @@
 #include <string>
 
 #include "calc/CalcTexts.h"
-#include "tests/calc/DialogFixture.h"
+#include "tests/calc/CalcRun.h"
 #include "tests/calc/RandomExpressions.h"
 
 #ifndef ZIFFRANT_ORACLE_ITERATIONS
@@ -162,8 +163,6 @@ TEST_P(COracleTest, MatchesExactRationals) {
   CGenerator generator(seed * 1000003u + static_cast<std::uint64_t>(shard));
   std::mt19937_64 settings(seed + static_cast<std::uint64_t>(shard));
   static const unsigned kRoundings[] = {0, 1, 2, 3, 5, 8, 20, 50};
-  auto dlg = MakeDialog(50, 100000);
-  CMessageRecorder messages;
   int failures = 0;
   std::uint64_t divisionsByZero = 0;
   for (std::uint64_t i = 0; i < count && failures < 5; ++i) {
@@ -177,28 +176,20 @@ TEST_P(COracleTest, MatchesExactRationals) {
       refused = true;
       ++divisionsByZero;
     }
-    dlg->m_nRounding = rounding;
-    dlg->m_strHistory.Empty();
-    messages.Reset();
-    dlg->m_ctlInput.UserSetText(CString(expression.c_str()));
-    dlg->OnCalculate();
-    const std::string got = dlg->m_ctlInput.GetWindowText().ToUtf8();
+    const CCalcOutcome outcome = Calc(expression, rounding, 100000);
+    const std::string got = outcome.Succeeded() ? outcome.m_strFull : std::string(outcome.m_strMessage);
     bool ok;
     if (refused) {
-      ok = !dlg->m_bCalcSucceeded && messages.Total() == 1 && messages.Count(CalcTexts::kDivisionByZero) == 1 &&
-           got == expression;
+      ok = outcome.m_failure == CCalcFailure::kDivisionByZero && outcome.m_strMessage == CalcTexts::kDivisionByZero;
     } else {
       // A zero may come out as "-0" where a negative operand met a zero.
-      ok = dlg->m_bCalcSucceeded && messages.Total() == 0 &&
-           (got == expected || (expected == "0" && got == "-0"));
+      ok = outcome.Succeeded() && (got == expected || (expected == "0" && got == "-0"));
     }
     if (!ok) {
       ++failures;
       ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), shard " << shard << ", expression " << i << ": «"
                     << expression << "» with rounding " << rounding << "\n  expected: "
-                    << (refused ? "division by zero" : expected) << "\n  got:      " << got << " ("
-                    << messages.Total() << " messages"
-                    << (messages.Total() ? ": " + messages.Entries()[0].text.ToUtf8() : std::string()) << ")";
+                    << (refused ? "division by zero" : expected) << "\n  got:      " << got;
     }
   }
   RecordProperty("divisions_by_zero", static_cast<int>(divisionsByZero));

@@ -3,12 +3,50 @@
 // evaluated and put back as text, the text is rewritten over its whole length (doubled signs,
 // negative exponents, signs of factors), and a text without brackets is evaluated by cutting
 // out one operation at a time and re-inserting its value, as the rules are written. The
-// calculation parses once and evaluates on values; it must give the same operations (texts, in
-// the same order) and the same result. Each operation is computed by CCalculation::Operate.
+// calculation parses once and evaluates on values; it must give the same result after the same
+// number of operations. Each operation "[+][-]A op B" is computed by the calculation function as
+// an expression of its own.
 
-#include "calc/Calculation.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calc/Calculate.h"
+#include "platform/core/CString.h"
+#include "platform/core/Types.h"
 
 namespace reference {
+
+// The single operations of the model, computed through the calculation function.
+struct COperator {
+  std::uint32_t m_nRounding = 50;
+  // Set when an operation fails; the model then stops.
+  bool m_bCalcFailed = false;
+  CCalcFailure m_failure = CCalcFailure::kNone;
+  std::uint64_t m_nOperations = 0;
+  std::uint64_t m_nIntDigits = 0, m_nFracDigits = 0;
+  // When set, every operation's text is appended.
+  std::vector<std::string>* m_pLog = nullptr;
+
+  CString Operate(const CString& text) {
+    if (m_pLog) m_pLog->push_back(text.Str());
+    CCalcSettings settings;
+    settings.m_nRounding = m_nRounding;
+    settings.m_bFullForm = settings.m_bShortForm = false;
+    // A "+" in front is no sign.
+    const std::string& t = text.Str();
+    const CCalcOutcome outcome = Calculate(!t.empty() && t[0] == '+' ? t.substr(1) : t, settings);
+    ++m_nOperations;
+    if (!outcome.Succeeded()) {
+      m_bCalcFailed = true;
+      m_failure = outcome.m_failure;
+      return CString("0");
+    }
+    m_nIntDigits = outcome.m_nIntDigits;
+    m_nFracDigits = outcome.m_nFracDigits;
+    return CString(outcome.m_strValue);
+  }
+};
 
 inline bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
 
@@ -80,7 +118,7 @@ inline void Rewrite(CString& s, UINT& passes) {
   }
 }
 
-inline CString Evaluate(CCalculation& dlg, CString s) {
+inline CString Evaluate(COperator& dlg, CString s) {
   bool plain = true;
   for (int i = 1; i + 1 < s.GetLength(); ++i) plain &= !IsOperator(s[i]);
   if (plain) {
@@ -176,7 +214,7 @@ inline CString Evaluate(CCalculation& dlg, CString s) {
 }
 
 // The bracket loop on a checked text with at least one binary operator.
-inline CString Calculate(CCalculation& dlg, CString s) {
+inline CString Calculate(COperator& dlg, CString s) {
   UINT count = 0;
   for (int i = 1; i < s.GetLength(); ++i)
     if (IsOperator(s[i]) && s[i - 1] != '(') ++count;

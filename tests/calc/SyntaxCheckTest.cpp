@@ -2,6 +2,8 @@
 #include <random>
 
 #include "calc/CalcTexts.h"
+#include "calc/SyntaxCheck.h"
+#include "tests/calc/CalcRun.h"
 #include "tests/calc/RandomExpressions.h"
 #include "tests/calc/DialogFixture.h"
 
@@ -39,12 +41,22 @@ TEST_P(CSyntaxTest, RuleMessageAndSelection) {
   if (c.selStart < 0) {
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 0);
-    EXPECT_EQ(m_dlg->m_nErrorSelStart, -1);
   } else {
     EXPECT_EQ(start, c.selStart);
     EXPECT_EQ(end, c.selEnd);
     EXPECT_TRUE(m_dlg->m_ctlInput.HasFocus());
     EXPECT_FALSE(m_dlg->m_ctlInput.LastSelScrolled());
+  }
+  // The calculation function tells the same: the message, the checked text, and the place in
+  // the text passed in.
+  const CCalcOutcome outcome = Calc(c.input);
+  EXPECT_EQ(outcome.m_failure, CCalcFailure::kSyntax);
+  EXPECT_EQ(outcome.m_strMessage, c.message);
+  EXPECT_EQ(Utf8(outcome.m_strChecked), c.checked);
+  EXPECT_EQ(outcome.m_bMarked, c.selStart >= 0);
+  if (c.selStart >= 0) {
+    EXPECT_EQ(outcome.m_nMarkStart, static_cast<std::uint64_t>(c.selStart));
+    EXPECT_EQ(outcome.m_nMarkEnd, static_cast<std::uint64_t>(c.selEnd));
   }
 }
 
@@ -136,10 +148,14 @@ TEST_F(CDialogTest, OnePassTestAgreesWithTheRules) {
     std::string text;
     const int length = 1 + static_cast<int>(rng() % 12);
     for (int k = 0; k < length; ++k) text += kAlphabet[rng() % (sizeof kAlphabet - 1)];
-    m_dlg->m_strInput = CString(text.c_str());
-    const bool fast = CCalculation::PassesSyntaxRules(m_dlg->m_strInput);
-    const bool rules = m_dlg->CheckSyntaxRuleByRule() == TRUE;
-    ASSERT_EQ(fast, rules) << "«" << text << "»";
+    std::string checked;
+    const bool fast = SyntaxCheck::PassesInOnePass(text);
+    const SyntaxCheck::CVerdict rules = SyntaxCheck::CheckRuleByRule(text, checked);
+    ASSERT_EQ(fast, rules.passed) << "«" << text << "»";
+    if (!fast) continue;
+    std::string onePass;
+    ASSERT_EQ(SyntaxCheck::Check(text, onePass).binaryOperators, rules.binaryOperators) << "«" << text << "»";
+    ASSERT_EQ(onePass, checked);
   }
 }
 

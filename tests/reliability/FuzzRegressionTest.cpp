@@ -36,7 +36,6 @@ TEST_P(CalculationEdge, ShowsTheResultOrRefusesCleanly) {
   const auto shown = TakeMessages();
   EXPECT_EQ(dlg->GetDlgItemText(IDC_INPUT).Str(), c.shown);
   EXPECT_EQ(dlg->m_ctlProgress.GetPos(), 0);
-  EXPECT_EQ(dlg->m_nOperations, 0u);
   if (c.message) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text.ToUtf8(), c.message);

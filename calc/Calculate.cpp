@@ -1,0 +1,178 @@
+// The calculation function (see Calculate.h): trim, check, evaluate, format.
+#include "calc/Calculate.h"
+
+#include <algorithm>
+#include <new>
+
+#include "calc/CalcTexts.h"
+#include "calc/Evaluate.h"
+#include "calc/Format.h"
+#include "calc/SyntaxCheck.h"
+#include "number/Capacity.h"
+#include "number/LargeValue.h"
+#include "platform/core/CString.h"
+
+namespace {
+
+// The text without the white space at both ends, and how much went in front.
+std::string_view Trimmed(std::string_view text, std::uint64_t& lead) {
+  std::size_t first = 0, end = text.size();
+  while (first < end && CString::IsWhiteSpace(text[first])) ++first;
+  while (end > first && CString::IsWhiteSpace(text[end - 1])) --end;
+  lead = first;
+  return text.substr(first, end - first);
+}
+
+// The position in `typed` of the k-th character that is not a blank (typed.size() if none).
+std::uint64_t TypedPosition(std::string_view typed, std::uint64_t k) {
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (typed[i] == ' ') continue;
+    if (k-- == 0) return i;
+  }
+  return typed.size();
+}
+
+void Fail(CCalcOutcome& outcome, CCalcFailure failure, const char* message) {
+  outcome.m_failure = failure;
+  outcome.m_strMessage = message;
+}
+
+void RecordSyntaxFault(CCalcOutcome& outcome, const SyntaxCheck::CFault& fault, std::string_view typed,
+                       std::uint64_t lead) {
+  Fail(outcome, CCalcFailure::kSyntax, fault.message);
+  if (!fault.marked) return;
+  outcome.m_bMarked = true;
+  outcome.m_bMarkFirst = fault.markFirst;
+  outcome.m_bShowChecked = fault.showChecked;
+  outcome.m_nCheckedMarkStart = fault.start;
+  outcome.m_nCheckedMarkEnd = fault.end;
+  if (fault.showChecked) {
+    outcome.m_nMarkStart = fault.start;
+    outcome.m_nMarkEnd = fault.end;
+  } else if (fault.inTyped) {
+    outcome.m_nMarkStart = lead + fault.start;
+    outcome.m_nMarkEnd = lead + fault.end;
+  } else {
+    // The same characters among the typed blanks.
+    outcome.m_nMarkStart = lead + TypedPosition(typed, fault.start);
+    outcome.m_nMarkEnd = lead + (fault.end == 0 ? 0 : TypedPosition(typed, fault.end - 1) + 1);
+  }
+}
+
+// A text without any binary operator as a number: signs counted, brackets and "%" dropped, a
+// second comma dropped, leading and trailing zeros gone. An over-long number is an overflow.
+bool CanonicalNumber(std::string_view text, std::string& out) {
+  LargeValue value;
+  LargeValue::CNumberText info;
+  LargeValue::FromNumberText(text.data(), text.size(), value, info);
+  if (info.digits + (info.comma ? 1 : 0) > Capacity::kOperandLimit) return false;
+  const auto minus = std::count(text.begin(), text.end(), '-');
+  value.m_bNegative = minus % 2 == 1 && !LargeValue::IsZero(value);
+  out.clear();
+  LargeValue::AppendText(value, out);
+  return true;
+}
+
+// The observer's view of the evaluation: the progress bar's positions, and the stop request.
+class CProgress {
+public:
+  CProgress(CCalcObserver* observer, std::uint64_t binaryOperators)
+      : m_pObserver(observer),
+        m_nStep(binaryOperators == 0 ? 0 : static_cast<int>(100.0 / static_cast<double>(binaryOperators))) {}
+
+  bool OnOperation(std::uint64_t done) {
+    if (m_pObserver == nullptr) return true;
+    if (m_nStep != 0) {
+      const int position = static_cast<int>(std::min<std::uint64_t>(done * static_cast<std::uint64_t>(m_nStep), 100));
+      if (position != m_nShown) {
+        m_nShown = position;
+        m_pObserver->OnProgress(position);
+      }
+    }
+    return !m_pObserver->IsCancelled();
+  }
+
+private:
+  CCalcObserver* m_pObserver;
+  int m_nStep;
+  int m_nShown = 0;
+};
+
+CCalcFailure FailureOf(CFailure failure) {
+  switch (failure) {
+    case CFailure::kNone: return CCalcFailure::kNone;
+    case CFailure::kDivisionByZero: return CCalcFailure::kDivisionByZero;
+    case CFailure::kOverflow: return CCalcFailure::kOverflow;
+    case CFailure::kCancelled: return CCalcFailure::kCancelled;
+  }
+  return CCalcFailure::kOverflow;
+}
+
+const char* MessageOf(CCalcFailure failure) {
+  switch (failure) {
+    case CCalcFailure::kDivisionByZero: return CalcTexts::kDivisionByZero;
+    case CCalcFailure::kOverflow: return CalcTexts::kOverflow;
+    case CCalcFailure::kOutOfMemory: return CalcTexts::kOutOfMemory;
+    default: return "";
+  }
+}
+
+void Run(std::string_view text, const CCalcSettings& settings, CCalcObserver* observer, CCalcOutcome& outcome) {
+  // Trim: nothing but white space is no calculation.
+  std::uint64_t lead = 0;
+  const std::string_view typed = Trimmed(text, lead);
+  if (typed.empty()) {
+    outcome.m_failure = CCalcFailure::kEmpty;
+    return;
+  }
+  if (observer != nullptr && observer->IsCancelled()) {
+    outcome.m_failure = CCalcFailure::kCancelled;
+    return;
+  }
+
+  // Check.
+  const SyntaxCheck::CVerdict verdict = SyntaxCheck::Check(typed, outcome.m_strChecked);
+  if (!verdict.passed) {
+    RecordSyntaxFault(outcome, verdict.fault, typed, lead);
+    return;
+  }
+
+  // Evaluate: a text without any binary operator is the number it holds.
+  const std::uint64_t rounding = std::min<std::uint64_t>(settings.m_nRounding, Capacity::kDigits);
+  if (verdict.binaryOperators == 0) {
+    if (!CanonicalNumber(outcome.m_strChecked, outcome.m_strValue)) {
+      Fail(outcome, CCalcFailure::kOverflow, CalcTexts::kOverflow);
+      return;
+    }
+  } else {
+    CProgress progress(observer, verdict.binaryOperators);
+    CEvaluation evaluation(outcome.m_strChecked, rounding, Capacity::kOperandLimit);
+    evaluation.m_onOperation = [&progress](std::uint64_t done) { return progress.OnOperation(done); };
+    const CCalcFailure failure = FailureOf(evaluation.Run(outcome.m_strValue));
+    if (failure != CCalcFailure::kNone) {
+      outcome.m_strValue.clear();
+      Fail(outcome, failure, MessageOf(failure));
+      return;
+    }
+    outcome.m_nOperations = evaluation.m_nOperations;
+    outcome.m_nIntDigits = evaluation.m_nIntDigits;
+    outcome.m_nFracDigits = evaluation.m_nFracDigits;
+  }
+
+  // Format.
+  if (settings.m_bShortForm) outcome.m_strShort = FormatShortResult(outcome.m_strValue, CalcLimits::kShortFormDigits);
+  if (settings.m_bFullForm) outcome.m_strFull = FormatFullResult(outcome.m_strValue, settings.m_nVisibleDigits);
+}
+
+}  // namespace
+
+CCalcOutcome Calculate(std::string_view text, const CCalcSettings& settings, CCalcObserver* observer) {
+  CCalcOutcome outcome;
+  try {
+    Run(text, settings, observer, outcome);
+  } catch (const std::bad_alloc&) {
+    outcome = CCalcOutcome();
+    Fail(outcome, CCalcFailure::kOutOfMemory, CalcTexts::kOutOfMemory);
+  }
+  return outcome;
+}
