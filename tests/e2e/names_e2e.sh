@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# End-to-end test of file names through the real file dialog: ziffrant runs under a virtual X
+# server with a window manager (openbox) and the keyboard layouts us,ru, in a folder named
+# «Документы». It calculates 2+3, saves the history with the menu keys of the Latin layout
+# (Alt+A is the key of «Ф»: "&Файл", then C, the key of «С»: "&Сохранить историю"), typing a
+# Cyrillic and then a CJK name into the dialog; each file must appear under exactly that name.
+#   names_e2e.sh <path to ziffrant>
+set -euo pipefail
+
+if [ "${1:-}" = "--inside" ]; then
+  prog=$2
+  log=$PWD/../ziffrant.log
+  pid=""
+  wm=""
+  fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$log" ] && sed 's/^/  ziffrant: /' "$log" >&2
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null
+    exit 1
+  }
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  setxkbmap us,ru
+  sleep 0.5
+  QT_QPA_PLATFORM=xcb "$prog" >>"$log" 2>&1 &
+  pid=$!
+  win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --onlyvisible --name '^Ziffrant$' 2>/dev/null | tail -n1 || true)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no window named Ziffrant"
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  sleep 0.3
+  xdotool type --delay 30 '2+3'
+  xdotool key Return
+  sleep 0.5
+  # One archive string: the length 12, then «2+3 =», CR LF, «5», CR LF, CR LF.
+  expected="0c 32 2b 33 20 3d 0d 0a 35 0d 0a 0d 0a"
+  for name in журнал 計算; do
+    xdotool windowactivate --sync "$win" 2>/dev/null || true
+    xdotool key alt+a
+    sleep 0.5
+    xdotool key c
+    dialog=""
+    for _ in $(seq 50); do
+      dialog=$(xdotool search --onlyvisible --name '' 2>/dev/null | while read -r w; do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" != "Ziffrant" ] && [ "$w" != "$win" ] &&
+          xdotool getwindowname "$w" 2>/dev/null | grep -q . && echo "$w"; done | tail -n1 || true)
+      [ -n "$dialog" ] && break
+      sleep 0.1
+    done
+    [ -n "$dialog" ] || fail "no save dialog for $name"
+    sleep 0.5
+    xdotool type --delay 60 "$name"
+    sleep 0.3
+    xdotool key Return
+    for _ in $(seq 50); do
+      [ -f "$name.txt" ] && break
+      sleep 0.1
+    done
+    [ -f "$name.txt" ] || fail "no file «$name.txt»; the folder holds: $(ls -b)"
+    actual=$(od -An -v -tx1 "$name.txt" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+    [ "$actual" = "$expected" ] || fail "$name.txt holds: $actual, expected: $expected"
+  done
+  # Nothing else was made of the names (no «????.txt», no bytes of the code page).
+  others=$(ls -b | grep -v -x -e 'журнал.txt' -e '計算.txt' || true)
+  [ -z "$others" ] || fail "the folder also holds: $others"
+  xdotool windowactivate --sync "$win" 2>/dev/null || true
+  xdotool key Escape
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the window did not close on Esc"
+  kill "$wm" 2>/dev/null || true
+  exit 0
+fi
+
+prog=$(readlink -f "$1")
+self=$(readlink -f "$0")
+for tool in xvfb-run xdotool openbox setxkbmap od; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh --tests installs it)" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/Документы"
+cd "$work/Документы"
+unset WAYLAND_DISPLAY
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+export LC_ALL=C.UTF-8
+xvfb-run -a -s "-screen 0 1024x768x24" "$self" --inside "$prog"
+echo "PASS: the history was saved under a Cyrillic and a CJK name in «Документы»"
