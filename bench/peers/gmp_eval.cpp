@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,7 +196,9 @@ private:
 
   Resolved Resolve(const Operand& x, mpz_t scratch);
   void Canonicalize(Value& v);
+  void RoundMantissa(mpz_t m, std::uint64_t from, std::uint64_t to);
   void Round(Value& v);
+  void PowerInIntervals(const Resolved& x, unsigned long n, Value& out);
   // The canonical text length (digits and comma) and integer digits of a value.
   std::uint64_t DigitCount(mpz_srcptr m);
   std::uint64_t TextLength(mpz_srcptr m, std::uint64_t scale) {
@@ -363,25 +366,64 @@ void Evaluator::Canonicalize(Value& v) {
   v.scale -= k;
 }
 
-void Evaluator::Round(Value& v) {
-  if (v.scale <= m_nRounding) {
-    Canonicalize(v);
-    return;
-  }
-  const std::uint64_t k = v.scale - m_nRounding;
+void Evaluator::RoundMantissa(mpz_t m, std::uint64_t from, std::uint64_t to) {
+  const std::uint64_t k = from - to;
   if (k <= 19) {
     const unsigned long unit = kTen[k];
-    const unsigned long rest = mpz_tdiv_q_ui(v.m, v.m, unit);
-    if (rest >= unit - rest) mpz_add_ui(v.m, v.m, 1);
+    const unsigned long rest = mpz_tdiv_q_ui(m, m, unit);
+    if (rest >= unit - rest) mpz_add_ui(m, m, 1);
   } else {
     mpz_srcptr unit = m_pow.Of(k);
-    mpz_tdiv_qr(m_q, m_r, v.m, unit);
+    mpz_tdiv_qr(m_q, m_r, m, unit);
     mpz_mul_2exp(m_r, m_r, 1);
     if (mpz_cmpabs(m_r, unit) >= 0) mpz_add_ui(m_q, m_q, 1);
-    mpz_swap(v.m, m_q);
+    mpz_swap(m, m_q);
   }
-  v.scale = m_nRounding;
+}
+
+void Evaluator::Round(Value& v) {
+  if (v.scale > m_nRounding) {
+    RoundMantissa(v.m, v.scale, m_nRounding);
+    v.scale = m_nRounding;
+  }
   Canonicalize(v);
+}
+
+// x^n of a base with a fraction, whose exact power would be long: bounds below and above at
+// `precision` fraction digits (each product cut down and up), with twice the digits until both
+// round alike; they enclose the exact power, so that rounding is the exact power's.
+void Evaluator::PowerInIntervals(const Resolved& x, unsigned long n, Value& out) {
+  std::uint64_t precision = (x.scale > m_nRounding ? x.scale : m_nRounding) + 16;
+  mpz_t base, lo, hi, t;
+  mpz_inits(base, lo, hi, t, nullptr);
+  int top = 0;
+  while (top < 63 && (n >> (top + 1)) != 0) ++top;
+  for (;;) {
+    mpz_mul(base, x.m, m_pow.Of(precision - x.scale));
+    mpz_set(lo, base);
+    mpz_set(hi, base);
+    mpz_srcptr unit = m_pow.Of(precision);
+    for (int i = top - 1; i >= 0; --i) {
+      mpz_mul(t, lo, lo);
+      mpz_fdiv_q(lo, t, unit);
+      mpz_mul(t, hi, hi);
+      mpz_cdiv_q(hi, t, unit);
+      if ((n >> i) & 1) {
+        mpz_mul(t, lo, base);
+        mpz_fdiv_q(lo, t, unit);
+        mpz_mul(t, hi, base);
+        mpz_cdiv_q(hi, t, unit);
+      }
+    }
+    RoundMantissa(lo, precision, m_nRounding);
+    RoundMantissa(hi, precision, m_nRounding);
+    if (mpz_cmp(lo, hi) == 0) break;
+    precision *= 2;
+  }
+  mpz_swap(out.m, lo);
+  out.scale = m_nRounding;
+  Canonicalize(out);
+  mpz_clears(base, lo, hi, t, nullptr);
 }
 
 bool Evaluator::Power(const Resolved& x, const Resolved& e, Value& out) {
@@ -441,8 +483,16 @@ bool Evaluator::Power(const Resolved& x, const Resolved& e, Value& out) {
     return false;
   }
   const unsigned long n = mpz_get_ui(en);
-  // The exact power has n times the mantissa's digits; beyond this bound it is not formed.
+  // The exact power has n times the mantissa's digits. Where that is far more than the
+  // result's integer digits and the rounding need, and the capacity cannot refuse it, the power
+  // is formed in bounds at the digits the rounding needs instead.
   const double exactDigits = nd * static_cast<double>(DigitCount(x.m));
+  const double resultDigits = std::max(0.0, nd * log10x) + static_cast<double>(std::max(x.scale, m_nRounding)) + 36;
+  const bool refusable = !belowOne && (nd - 1) * log10x + std::floor(log10x) + 2 > static_cast<double>(m_nLimit) - 3;
+  if (!refusable && exactDigits > 4 * resultDigits) {
+    PowerInIntervals(x, n, out);
+    return true;
+  }
   if (exactDigits > 4e7) {
     m_failure = Failure::kTooLong;
     return false;
