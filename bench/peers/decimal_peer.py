@@ -86,15 +86,20 @@ def main():
                 # A sum needs no rounding when no term has more fraction digits than the
                 # rounding, a product when all factors together have no more: then the plain
                 # loop of the decimal module is the whole work.
-                places = [len(t) - t.find(",") - 1 if "," in t else 0 for t in parts]
+                # No list beside the split text: a sum of 50 million terms holds the line and
+                # one pointer per term (their one-character texts are shared), not a value each.
+                places = (len(t) - t.find(",") - 1 if "," in t else 0 for t in parts)
                 if (max(places) if op == "+" else sum(places)) <= rounding:
-                    values = [D(t.replace(",", ".")) for t in parts]
-                    acc = values[0]
+                    if "," in line:
+                        terms = (D(t.replace(",", ".")) for t in parts)
+                    else:
+                        terms = map(D, parts)
+                    acc = next(terms)
                     if op == "+":
-                        for v in values[1:]:
+                        for v in terms:
                             acc += v
                     else:
-                        for v in values[1:]:
+                        for v in terms:
                             acc *= v
                     out.append(str(acc))
                     continue
