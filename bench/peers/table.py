@@ -21,8 +21,13 @@ Three parts, each chosen with --part (default: all):
   the product n digits x n digits against GMP from 10 to 10^6 digits (ziffrant-calc up to the
   largest product its capacity takes).
 
+With --before PATH an earlier build of ziffrant-calc runs beside it in the short rows and the long
+line, interleaved with the others, with the ratio ziffrant / before and a note where its result
+is not the same byte for byte.
+
     bench/peers/table.py --ziffrant build-calc-rel/cli/ziffrant-calc --gmp build-calc-rel/bench/peers/gmp_eval
-                         [--part short|line|capacity] [--core N] [--budget 0.3] [--only TEXT]
+                         [--before OLD/ziffrant-calc] [--part short|line|capacity] [--core N] [--budget 0.3]
+                         [--only TEXT]
 """
 import argparse
 import os
@@ -112,6 +117,8 @@ class Row:
             if capacity:
                 z += ["--capacity", str(capacity)]
             tools.append(compare.Tool("ziffrant", z))
+            if a.before and not capacity:
+                tools.append(compare.Tool("before", self.pin + [a.before] + z[len(self.pin) + 1:]))
         g = self.pin + [a.gmp, "--rounding", str(rounding)]
         if capacity:
             g += ["--capacity", str(capacity)]
@@ -128,6 +135,8 @@ class Row:
         for tool, why in failed.items():
             notes.append("%s fails: %s" % (tool, why))
         if "ziffrant" in first and "ziffrant" not in failed:
+            if "before" in first and first["before"] != first["ziffrant"]:
+                notes.append("the build before gives another result")
             if "gmp" in first and "gmp" not in failed and first["gmp"] != first["ziffrant"]:
                 notes.append("GMP's result differs from ziffrant's")
             if "decimal" in first and "decimal" not in failed and \
@@ -144,9 +153,10 @@ class Row:
 
 
 def part_short(args, row):
-    print("| row | ziffrant µs | GMP evaluator µs | decimal µs | bc µs | ziffrant / GMP | faster of bc, decimal / "
-          "ziffrant | notes |")
-    print("|---|---:|---:|---:|---:|---:|---:|---|")
+    before = "before µs | ziffrant / before | " if args.before else ""
+    print("| row | ziffrant µs | %sGMP evaluator µs | decimal µs | bc µs | ziffrant / GMP | faster of bc, decimal / "
+          "ziffrant | notes |" % before)
+    print("|---|---:|%s---:|---:|---:|---:|---:|---|" % ("---:|---:|" if args.before else ""))
     for name, rounding, expression in short_rows():
         if args.only and args.only not in name:
             continue
@@ -156,9 +166,12 @@ def part_short(args, row):
         peers = [times[t] for t in ("bc", "decimal") if t in times]
         ratio_gmp = "%.2f" % (z / times["gmp"]) if z and "gmp" in times else ""
         ratio_peer = "%.2f" % (min(peers) / z) if z and peers else ""
-        print("| %s | %s | %s | %s | %s | %s | %s | %s |" % (
-            name, row.us(times, "ziffrant"), row.us(times, "gmp"), row.us(times, "decimal"), row.us(times, "bc"),
-            ratio_gmp, ratio_peer, "; ".join(notes)))
+        if args.before:
+            ratio_before = "%.2f" % (z / times["before"]) if z and "before" in times else ""
+            before = "%s | %s | " % (row.us(times, "before"), ratio_before)
+        print("| %s | %s | %s%s | %s | %s | %s | %s | %s |" % (
+            name, row.us(times, "ziffrant"), before, row.us(times, "gmp"), row.us(times, "decimal"),
+            row.us(times, "bc"), ratio_gmp, ratio_peer, "; ".join(notes)))
         sys.stdout.flush()
 
 
@@ -197,6 +210,8 @@ def part_line(args, row):
         tools = [
             ("ziffrant", row.pin + [args.ziffrant, "--all-digits", "--rounding", "50", "--visible-digits", "1000"],
              path, None),
+        ] + ([("before", row.pin + [args.before, "--all-digits", "--rounding", "50", "--visible-digits", "1000"],
+               path, None)] if args.before else []) + [
             ("gmp", row.pin + [args.gmp, "--rounding", "50"], path, None),
             ("decimal", row.pin + [sys.executable, os.path.join(HERE, "decimal_peer.py"), "--rounding", "50"], path,
              None),
@@ -223,6 +238,10 @@ def part_line(args, row):
         peers = min(statistics.median(c for c, _ in runs[n]) for n in ("bc", "decimal"))
         print()
         print("ziffrant / GMP %.2f; faster of bc, decimal / ziffrant %.2f." % (z / g, peers / z))
+        if args.before:
+            b = statistics.median(c for c, _ in runs["before"])
+            print("ziffrant / before %.2f%s." % (z / b, "" if results["before"] == results["ziffrant"] else
+                                                 "; the build before gives another result"))
         sys.stdout.flush()
 
 
@@ -282,6 +301,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--ziffrant", default=os.path.join(HERE, "..", "..", "build-calc-rel", "cli", "ziffrant-calc"))
     parser.add_argument("--gmp", default=os.path.join(HERE, "..", "..", "build-calc-rel", "bench", "peers", "gmp_eval"))
+    parser.add_argument("--before", help="an earlier build of ziffrant-calc, measured beside it in the short "
+                        "rows and the long line (its results must be the same byte for byte)")
     parser.add_argument("--part", choices=["short", "line", "capacity", "all"], default="all")
     parser.add_argument("--core", type=int, default=(os.cpu_count() or 1) - 1, help="processor to pin every tool to")
     parser.add_argument("--budget", type=float, default=0.3, help="CPU seconds per batch of K (default 0.3)")
