@@ -82,8 +82,9 @@ void CZiffrantDlg::OnCalculate() {
     // Calculate.
     CProgressBarObserver progress(m_ctlProgress);
     const CCalcOutcome outcome = Calculate(m_strInput.Str(), settings, &progress);
-    // Show the outcome.
+    // Show the outcome; the result, its history entry and the input reach the disk.
     ShowOutcome(outcome);
+    SaveSoon();
   } catch (const std::bad_alloc&) {
     // Reading the input box or showing a failure ran out of memory: the command ends as a
     // failed operation does.

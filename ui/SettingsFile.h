@@ -7,7 +7,8 @@
 // The loader, the saver, the tests and the fuzz corpus (fuzz/corpus/make_corpus.py reads this
 // table from here) all take the order and kinds from this one table.
 //
-// history.txt holds the history as a saved history file does: one archive string.
+// history.txt holds the history as a saved history file does: one archive string; the windows
+// of one folder share it (ui/KeptHistory.h).
 //
 // Both are read and replaced only when they are regular files (or links to them). Anything
 // else in their place (a link to /dev/null, a device, a pipe, a socket) reads as a missing file
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string>
 
 #include "ui/ZiffrantDlg.h"
 #include "platform/core/Archive.h"
@@ -61,14 +63,20 @@ void ReadSettingsFields(CArchive& ar, CZiffrantDlg& dlg);
 // Writes the fields in order. The input is written as the input box shows it now, whichever
 // way the window is being closed, not as the last transfer left m_strInput.
 void WriteSettingsFields(CArchive& ar, CZiffrantDlg& dlg);
+// The same with the given input text.
+void WriteSettingsFields(CArchive& ar, CZiffrantDlg& dlg, const CString& input);
+// The bytes of config.ini for the dialog's members and this input text.
+std::string SettingsBytes(CZiffrantDlg& dlg, const CString& input);
 
 // Reads config.ini (missing or not a regular file: the members stay as they are, silently) and
-// then history.txt into m_strHistory. A damaged or unreadable history.txt shows its message
-// once and is renamed aside (history.txt.damaged-<date>-<time>, never over another file), so
-// that the next save does not overwrite it; the history then starts empty.
+// then history.txt into m_strHistory (LoadKeptHistory).
 void LoadUserFiles(CZiffrantDlg& dlg);
-// Replaces config.ini and then history.txt, each through a temporary file renamed over the
-// old one. A save that fails leaves that file as it was and its message goes into *errors
-// (one line per failed file). A file the user protected (read-only), or that is not a regular
-// file, is left alone silently; an empty history does not create history.txt.
+// Stores what changed since the window last read or wrote its files: config.ini, replaced
+// through a temporary file renamed over the old one when its bytes differ from the ones this
+// window read or wrote last (or the file is missing or was found damaged), and then the
+// history's new entries (StoreKeptHistory). So several windows in one folder keep each
+// other's work: the history is merged, and config.ini holds the settings of the window that
+// changed them last. A save that fails leaves that file as it was and its message goes into
+// *errors (one line per failed file). A file the user protected (read-only), or that is not a
+// regular file, is left alone silently.
 void StoreUserFiles(CZiffrantDlg& dlg, CString* errors);

@@ -11,6 +11,15 @@ inline constexpr const char* kHistoryExtension = "txt";
 inline constexpr const char* kNotTxtFile = "This file is not .txt !";
 inline constexpr const char* kHistoryFilter = "Ziffra History Files (*.txt)|*.txt||";
 
+// The kept history (history.txt) found damaged or unreadable at start-up; %1 is its path, %2
+// the path it was moved to.
+inline constexpr const char* kDamagedHistoryMovedAside =
+    "Файл истории %1 не удалось прочитать: он повреждён или недоступен. Он сохранён под именем %2, "
+    "а история начата заново.";
+inline constexpr const char* kDamagedHistoryLeftAlone =
+    "Файл истории %1 не удалось прочитать: он повреждён или недоступен. Переименовать его тоже "
+    "не удалось, поэтому до закрытия окна он не изменяется, а история начата заново.";
+
 // The manual: first under the current directory, then where installing puts it (the folder
 // given as a path from the program's folder when the program is built), then where the build
 // tree keeps its copy (beside the folder of the program's build folder).

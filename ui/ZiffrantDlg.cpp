@@ -4,6 +4,7 @@
 #include "ui/ZiffrantDlg.h"
 
 #include <cassert>
+#include <cstdio>
 
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
@@ -28,7 +29,7 @@ CZiffrantDlg::CZiffrantDlg(CWnd* /*pParent*/)
 // A window that was closed some other way (its modal run ended from outside) still keeps the
 // user's files.
 CZiffrantDlg::~CZiffrantDlg() {
-  if (!m_bSavedAtClose) SaveSettings();
+  if (!m_bSavedAtClose && !m_bSessionEnded) SaveSettings();
 }
 
 void CZiffrantDlg::DoDataExchange(CDataExchange* pDX) {
@@ -159,7 +160,10 @@ void CZiffrantDlg::OnReadBuffer(UINT nID) {
 void CZiffrantDlg::OnHistory() {
   CHistory dlgHistory(nullptr);
   dlgHistory.m_strText = m_strHistory;
-  if (dlgHistory.DoModal() == IDOK) m_strHistory = dlgHistory.m_strText;
+  if (dlgHistory.DoModal() == IDOK && dlgHistory.m_strText != m_strHistory) {
+    m_strHistory = std::move(dlgHistory.m_strText);
+    KeptHistoryEdited(*this);
+  }
 }
 
 void CZiffrantDlg::OnSaveHistory() {
@@ -193,7 +197,15 @@ void CZiffrantDlg::OnOpenHistory() {
     ar >> strLoaded;
     ar.Close();
     file.Close();
-    m_strHistory = strLoaded;
+    // Entries a failed store still holds reach history.txt first; the file opened to look at
+    // is not added to it: history.txt keeps what it held, and the window's new entries.
+    if (m_bSettingsLoaded && !m_bSessionEnded) {
+      CString errors;
+      StoreKeptHistory(*this, &errors);
+      if (!errors.IsEmpty()) AfxMessageBox(errors, MB_OK | MB_ICONSTOP);
+    }
+    m_strHistory = std::move(strLoaded);
+    KeptHistoryReplacedByOpenedFile(*this);
   } catch (const CException& e) {
     e.ReportError();
   }
@@ -219,12 +231,30 @@ void CZiffrantDlg::LoadSettings() {
 
 void CZiffrantDlg::SaveSettings() {
   // A dialog that never loaded the settings (tests, the command line) never writes them.
-  if (!m_bSettingsLoaded) return;
+  if (!m_bSettingsLoaded || m_bSessionEnded) return;
   CString errors;
   StoreUserFiles(*this, &errors);
   // One message for the whole save, while the window is still shown; the old files are still
   // in place.
   if (!errors.IsEmpty()) AfxMessageBox(errors, MB_OK | MB_ICONSTOP);
+  m_strSoonErrorShown.Empty();
+}
+
+void CZiffrantDlg::SaveSoon() {
+  if (!m_bSettingsLoaded || m_bSessionEnded) return;
+  CString errors;
+  StoreUserFiles(*this, &errors);
+  if (!errors.IsEmpty() && errors != m_strSoonErrorShown) AfxMessageBox(errors, MB_OK | MB_ICONSTOP);
+  m_strSoonErrorShown = errors;
+}
+
+BOOL CZiffrantDlg::SaveAtSessionEnd() {
+  if (!m_bSettingsLoaded || m_bSessionEnded || m_bSavedAtClose) return FALSE;
+  m_bSessionEnded = true;
+  CString errors;
+  StoreUserFiles(*this, &errors);
+  if (!errors.IsEmpty()) std::fprintf(stderr, "ziffrant: %s\n", errors.ToUtf8().c_str());
+  return TRUE;
 }
 
 // The manual and the web page: fixed targets only, never through a command line; one that

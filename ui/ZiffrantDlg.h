@@ -3,12 +3,15 @@
 // function (calc/Calculate.h) and shows the outcome (CalculateCommand.cpp); ZiffrantDlg.cpp
 // holds the rest of the window side (start-up, settings, history, buffers, about box and links).
 
+#include <string>
+
 #include "calc/CalcLimits.h"
 #include "calc/Calculate.h"
 #include "platform/core/CString.h"
 #include "platform/core/Controls.h"
 #include "platform/core/Dialog.h"
 #include "platform/core/Types.h"
+#include "ui/KeptHistory.h"
 
 class CZiffrantDlg : public CDialog {
 public:
@@ -49,6 +52,7 @@ public:
   void OnAbout();
   void OnReset();
   // "=": the input box's text calculated with the precision settings; the outcome shown.
+  // The result and its history entry reach the disk as soon as the calculation ends.
   void OnCalculate();
   void OnExit();
   void OnHistory();
@@ -82,6 +86,14 @@ public:
   // Settings file.
   void LoadSettings();
   void SaveSettings();
+  // Stores what changed since the last store (the input, the settings, the buffers, the
+  // history's new entries), after every command that leaves the window open. A failure is
+  // shown once, not again until a store has succeeded.
+  void SaveSoon();
+  // The session ends (a signal, the session manager, the display gone): saves exactly what the
+  // close box saves, once, without waiting for anyone (a failure goes to stderr), and no store
+  // follows. TRUE when this call saved.
+  BOOL SaveAtSessionEnd();
 
   DECLARE_COMMAND_TABLE()
 
@@ -92,8 +104,16 @@ public:
   // Set once a way of closing the window (Exit, Esc, the close box) has saved, while the
   // window was still shown: the destructor then saves no second time.
   bool m_bSavedAtClose = false;
-  // Set when a damaged history.txt could not be moved aside: this run does not overwrite it.
-  bool m_bKeptHistoryLeftAlone = false;
+  // What this window knows of history.txt (ui/KeptHistory.h).
+  CKeptHistoryState m_kept;
+  // The bytes of config.ini this window read or wrote last, and whether the file must be
+  // written at the next store even so (it was found damaged).
+  std::string m_strSettingsKept;
+  bool m_bSettingsMustWrite = false;
+  // Set once the session's end has saved: nothing is stored after it.
+  bool m_bSessionEnded = false;
+  // The last failure SaveSoon showed.
+  CString m_strSoonErrorShown;
   // Esc and the close box: the settings and the history are saved before the window goes.
   void OnCancel() override;
 };

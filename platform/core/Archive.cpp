@@ -35,9 +35,52 @@ CString CArchiveException::GetErrorMessage() const {
   return AfxFillFileName(kArchiveErrorTexts[cause], m_strFileName);
 }
 
+std::string ArchiveStringPrefix(uint32_t length) {
+  std::string prefix;
+  if (length < 0xFF) {
+    prefix += static_cast<char>(length);
+  } else if (length < 0xFFFE) {
+    prefix += '\xFF';
+    prefix += static_cast<char>(length & 0xFF);
+    prefix += static_cast<char>(length >> 8);
+  } else {
+    prefix += "\xFF\xFF\xFF";
+    for (int shift = 0; shift < 32; shift += 8) prefix += static_cast<char>((length >> shift) & 0xFF);
+  }
+  return prefix;
+}
+
+bool ParseArchiveStringPrefix(const char* bytes, size_t count, size_t* prefixSize, uint32_t* length) {
+  const auto byte = [bytes](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  if (count < 1) return false;
+  if (byte(0) != 0xFF) {
+    *prefixSize = 1;
+    *length = byte(0);
+    return true;
+  }
+  if (count < 3) return false;
+  const uint32_t word = byte(1) | (byte(2) << 8);
+  if (word == 0xFFFE) return false;
+  if (word != 0xFFFF) {
+    *prefixSize = 3;
+    *length = word;
+    return true;
+  }
+  if (count < 7) return false;
+  *prefixSize = 7;
+  *length = byte(3) | (byte(4) << 8) | (byte(5) << 16) | (byte(6) << 24);
+  return true;
+}
+
 CArchive::CArchive(CFile* file, UINT mode) : m_pFile(file), m_nMode(mode) {}
 
+CArchive::CArchive(std::string* memory) : m_pFile(nullptr), m_pMemory(memory), m_nMode(store) {}
+
 CArchive::~CArchive() {
+  if (m_pMemory) {
+    Flush();
+    return;
+  }
   if (m_pFile && IsStoring() && !m_strBuffer.IsEmpty()) {
     try {
       Flush();
@@ -48,6 +91,11 @@ CArchive::~CArchive() {
 }
 
 void CArchive::Flush() {
+  if (m_pMemory && !m_strBuffer.IsEmpty()) {
+    m_pMemory->append(m_strBuffer.Str());
+    m_strBuffer.Empty();
+    return;
+  }
   if (!m_pFile || !IsStoring() || m_strBuffer.IsEmpty()) return;
   std::string pending;
   pending.swap(m_strBuffer.Str());
@@ -57,6 +105,7 @@ void CArchive::Flush() {
 void CArchive::Close() {
   Flush();
   m_pFile = nullptr;
+  m_pMemory = nullptr;
 }
 
 uint64_t CArchive::Remaining() const {
@@ -73,7 +122,7 @@ UINT CArchive::Read(void* buffer, UINT count) {
 }
 
 void CArchive::Write(const void* buffer, UINT count) {
-  if (!m_pFile) throw CArchiveException(CArchiveException::genericException);
+  if (!m_pFile && !m_pMemory) throw CArchiveException(CArchiveException::genericException);
   if (IsLoading()) throw CArchiveException(CArchiveException::readOnly);
   m_strBuffer.Str().append(static_cast<const char*>(buffer), count);
   if (m_strBuffer.Str().size() >= kFlushThreshold) Flush();
@@ -118,17 +167,7 @@ CArchive& CArchive::operator<<(int value) { return *this << static_cast<UINT>(va
 
 CArchive& CArchive::operator<<(const CString& text) {
   const uint32_t length = static_cast<uint32_t>(text.GetLength());
-  std::string prefix;
-  if (length < 0xFF) {
-    prefix += static_cast<char>(length);
-  } else if (length < 0xFFFE) {
-    prefix += '\xFF';
-    prefix += static_cast<char>(length & 0xFF);
-    prefix += static_cast<char>(length >> 8);
-  } else {
-    prefix += "\xFF\xFF\xFF";
-    for (int shift = 0; shift < 32; shift += 8) prefix += static_cast<char>((length >> shift) & 0xFF);
-  }
+  const std::string prefix = ArchiveStringPrefix(length);
   Write(prefix.data(), static_cast<UINT>(prefix.size()));
   if (length > 0) Write(text.GetString(), length);
   return *this;

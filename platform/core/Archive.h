@@ -11,7 +11,9 @@
 // Every length is checked against the bytes that remain before anything is allocated, so a
 // prefix announcing more than the file holds is an end-of-file error.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/core/CString.h"
 #include "platform/core/File.h"
@@ -39,12 +41,20 @@ public:
   CString m_strFileName;
 };
 
+// The prefix the writer puts before a text of `length` characters.
+std::string ArchiveStringPrefix(uint32_t length);
+// The prefix at the start of bytes (count of them): its size and the length it announces.
+// FALSE when bytes hold no complete prefix of 8-bit characters (too short, or the 16-bit form).
+bool ParseArchiveStringPrefix(const char* bytes, size_t count, size_t* prefixSize, uint32_t* length);
+
 class CArchive {
 public:
   enum Mode : UINT { store = 0, load = 1 };
 
   // The file stays owned by the caller and must outlive the archive.
   CArchive(CFile* file, UINT mode);
+  // A storing archive whose bytes are appended to *memory (which must outlive it).
+  explicit CArchive(std::string* memory);
   // Writes out what is buffered (errors are not raised from here; call Close to see them).
   ~CArchive();
   CArchive(const CArchive&) = delete;
@@ -82,6 +92,7 @@ private:
   void CheckRemaining(uint64_t count) const;
 
   CFile* m_pFile;
+  std::string* m_pMemory = nullptr;
   UINT m_nMode;
   CString m_strBuffer;  // bytes waiting to be written (storing)
 };

@@ -10,8 +10,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/core/MessageBox.h"
 
@@ -120,6 +122,16 @@ void RemoveStaleReplacements(const std::string& folder, const std::string& base)
     ::close(fd);
   }
   ::closedir(dir);
+}
+
+// Puts a folder's entries (a rename into it) on the disk; failures change nothing for the
+// caller, whose file is complete either way.
+void SyncFolderOf(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -335,9 +347,22 @@ void CFile::Close() {
     if (osError == 0 && ::lstat(m_strReplaceTarget.GetString(), &st) == 0 && !S_ISREG(st.st_mode) &&
         !S_ISLNK(st.st_mode))
       osError = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
-    if (osError == 0 && ::rename(m_strTempName.GetString(), m_strReplaceTarget.GetString()) != 0)
-      osError = errno;
+    if (osError == 0) {
+      if ((m_nOpenFlags & modeNoReplace) == 0) {
+        if (::rename(m_strTempName.GetString(), m_strReplaceTarget.GetString()) != 0) osError = errno;
+      } else if (::renameat2(AT_FDCWD, m_strTempName.GetString(), AT_FDCWD, m_strReplaceTarget.GetString(),
+                             RENAME_NOREPLACE) != 0) {
+        osError = errno;
+        // A file system without the no-replace rename: a new link never replaces a file either.
+        if (osError == EINVAL) {
+          osError = ::link(m_strTempName.GetString(), m_strReplaceTarget.GetString()) == 0 ? 0 : errno;
+          if (osError == 0) ::unlink(m_strTempName.GetString());
+        }
+      }
+    }
     if (osError != 0) ::unlink(m_strTempName.GetString());
+    // The new name reaches the disk too: a power cut after the save finds the new file.
+    if (osError == 0) SyncFolderOf(m_strReplaceTarget.Str());
     // The lock on the temporary file ends only now, after its rename or removal.
     ::close(m_hFile);
     m_strTempName.Empty();
@@ -367,4 +392,40 @@ uint64_t CFile::GetPosition() const {
   if (m_hFile < 0) return 0;
   const off_t pos = ::lseek(m_hFile, 0, SEEK_CUR);
   return pos < 0 ? 0 : static_cast<uint64_t>(pos);
+}
+
+void CFile::Seek(uint64_t offset) {
+  if (m_hFile < 0) throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
+  if (::lseek(m_hFile, static_cast<off_t>(offset), SEEK_SET) < 0) Throw(errno);
+}
+
+void CFile::SetLength(uint64_t length) {
+  if (m_hFile < 0) throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
+  if (::ftruncate(m_hFile, static_cast<off_t>(length)) != 0) Throw(errno);
+}
+
+void CFile::Flush() {
+  if (m_hFile < 0) throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
+  if (::fsync(m_hFile) != 0) Throw(errno);
+}
+
+BOOL CFile::LockExclusive(int waitMs) {
+  if (m_hFile < 0) return FALSE;
+  // Polled rather than blocking, so that a holder that never lets go (a stopped process)
+  // delays the caller by waitMs at most.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    if (::flock(m_hFile, LOCK_EX | LOCK_NB) == 0) return TRUE;
+    if (errno != EWOULDBLOCK && errno != EINTR) return FALSE;
+    if (std::chrono::steady_clock::now() >= deadline) return FALSE;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+BOOL CFile::IsStillNamed() const {
+  // Links followed: a name that is a link to the open file still names it.
+  struct stat named {};
+  struct stat opened {};
+  return m_hFile >= 0 && ::stat(m_strFileName.GetString(), &named) == 0 && ::fstat(m_hFile, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }

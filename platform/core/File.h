@@ -77,6 +77,9 @@ public:
     // that a killed process left for the same name are removed; one that a live process is
     // still writing is not (it holds a lock on it until its rename is done).
     modeAtomicReplace = 0x00010000,
+    // With modeAtomicReplace: Close puts the finished file in place only where the name is
+    // still free, and raises accessDenied (EEXIST) where another file took it meanwhile.
+    modeNoReplace = 0x00020000,
   };
 
   // What a path names, symbolic links followed.
@@ -115,6 +118,18 @@ public:
 
   uint64_t GetLength() const;
   uint64_t GetPosition() const;
+  // Moves the position to offset bytes from the start; raises CFileException.
+  void Seek(uint64_t offset);
+  // Cuts or extends the file to length bytes; raises CFileException.
+  void SetLength(uint64_t length);
+  // Puts what was written so far on the disk (fsync); raises CFileException.
+  void Flush();
+  // Takes the exclusive lock that the windows sharing a file agree on (an advisory lock,
+  // released by Close or the end of the process), waiting up to waitMs for another holder to
+  // release it. FALSE when it stayed taken.
+  BOOL LockExclusive(int waitMs);
+  // Whether the name given to Open still names the file that is open (nobody replaced it).
+  BOOL IsStillNamed() const;
   BOOL IsOpen() const { return m_hFile >= 0; }
   // The name as given to Open.
   const CString& GetFilePath() const { return m_strFileName; }

@@ -1,24 +1,29 @@
-// Saves that meet other processes: two windows closing in one folder at the same time, and a
-// save killed with SIGKILL at a random moment. After every round the settings file and the
-// kept history are each one complete file (the later save's, where the order is known), and
-// no temporary file stays behind once a save has finished.
+// Saves that meet other processes: two and three windows of one folder, each in a process of
+// its own, calculating and closing in every order and all at once, and a save killed with
+// SIGKILL at a random moment. Every window reads complete files; the kept history is the
+// merge of every window's entries; config.ini is one window's complete file (the one that
+// changed it last, where the order is known); no temporary file stays behind once a save has
+// finished.
 //
 // Rounds and seed: ZIFFRANT_CONCURRENT_ROUNDS (default 60), ZIFFRANT_KILL_ROUNDS (default 30),
-// ZIFFRANT_KILL_SEED (default 20261219); longer local runs, for example:
+// ZIFFRANT_KILL_SEED (default 20261219); longer local runs, best beside a parallel build:
 //   ZIFFRANT_CONCURRENT_ROUNDS=2000 ZIFFRANT_KILL_ROUNDS=500 test_reliability --gtest_filter='Concurrent*:Killed*'
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/CString.h"
 #include "res/resource.h"
@@ -63,23 +68,19 @@ int TemporaryFiles(const fs::path& dir) {
 // What one window puts into the user's files: its settings and its history.
 struct CContents {
   CSettingsFields fields;
-  std::string history;
   std::string settingsBytes;
-  std::string historyBytes;
 };
 
-CContents MakeContents(unsigned visible, const std::string& input, const std::string& buffer, const std::string& history) {
+CContents MakeContents(unsigned visible, const std::string& input, const std::string& buffer) {
   CContents c;
   c.fields.Word("m_nVisibleDigits") = visible;
   c.fields.Text("m_strInput") = input;
   c.fields.Text("m_strBuffers[2]") = buffer;
-  c.history = history;
   c.settingsBytes = SettingsFile(c.fields);
-  c.historyBytes = ArchiveString(history);
   return c;
 }
 
-// Puts the contents into a started dialog as the user would leave them.
+// Puts the settings into a started dialog as the user would leave them.
 void Fill(CZiffrantDlg& dlg, const CContents& c) {
   for (size_t i = 0; i < kSettingsFieldCount; ++i) {
     if (kSettingsFields[i].kind == CSettingsKind::Word)
@@ -88,19 +89,76 @@ void Fill(CZiffrantDlg& dlg, const CContents& c) {
       kSettingsFields[i].text(dlg) = CString(c.fields.texts[i]);
   }
   dlg.m_ctlInput.SetWindowText(CString(c.fields.Text("m_strInput")));
-  dlg.m_strHistory = CString(c.history);
 }
 
-// A child process that, for every byte the parent sends, starts a window in the working
-// folder, checks that it read one of the two contents completely and without a message,
-// fills in its own contents and closes the window with Esc. It answers '+' (or '-' when the
-// reading was wrong) and ends when its pipe closes.
-class CClosingChild {
+// Windows of one folder, each in a process of its own, played step by step: every window of a
+// scenario starts, calculates one expression of its own (so it adds one history entry and
+// changes the input), may type more, and closes with Esc. Window w's expression in scenario s
+// is "K+0" with K = 1000000 * (w + 1) + s; its precision is 20 + w visible digits.
+namespace Windows {
+
+std::string Number(unsigned window, unsigned scenario) { return std::to_string(1000000u * (window + 1) + scenario); }
+std::string Entry(unsigned window, unsigned scenario) {
+  const std::string k = Number(window, scenario);
+  return k + "+0 =\r\n" + k + "\r\n\r\n";
+}
+constexpr const char* kTyped = "+1";
+// What config.ini holds for window w after its calculation (typed: after its typing too).
+CSettingsFields Settings(unsigned window, unsigned scenario, bool typed) {
+  CSettingsFields f;
+  f.Word("m_nVisibleDigits") = 20 + window;
+  f.Text("m_strInput") = Number(window, scenario) + (typed ? kTyped : "");
+  return f;
+}
+// What the folder holds when a scenario starts.
+CSettingsFields InitialSettings() {
+  CSettingsFields f;
+  f.Word("m_nVisibleDigits") = 300;
+  f.Text("m_strInput") = "7*6";
+  return f;
+}
+const std::string kInitialHistory = kHistoryBefore;
+
+// Whether history is the initial history followed by entries of the scenario's windows, each
+// at most once (any order): what any window may read at its start.
+bool IsMergedHistory(const std::string& history, unsigned windows, unsigned scenario) {
+  if (history.compare(0, kInitialHistory.size(), kInitialHistory) != 0) return false;
+  size_t at = kInitialHistory.size();
+  std::vector<bool> seen(windows, false);
+  while (at < history.size()) {
+    bool found = false;
+    for (unsigned w = 0; w < windows && !found; ++w) {
+      const std::string entry = Entry(w, scenario);
+      if (!seen[w] && history.compare(at, entry.size(), entry) == 0) {
+        seen[w] = found = true;
+        at += entry.size();
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+// Whether the settings are complete ones of this scenario: the initial ones or any window's.
+bool IsKnownSettings(const CSettingsFields& read, unsigned windows, unsigned scenario) {
+  if (read == InitialSettings()) return true;
+  for (unsigned w = 0; w < windows; ++w)
+    if (read == Settings(w, scenario, false) || read == Settings(w, scenario, true)) return true;
+  return false;
+}
+
+enum Step : char { kStart = 'S', kCalculate = 'C', kType = 'T', kClose = 'X' };
+
+}  // namespace Windows
+
+// A child process that plays one window. For each step byte the parent sends, it does the
+// step and answers '+', or '-' with the reason on stderr when the window read a broken file
+// or showed a message. It ends when its pipe closes.
+class CWindowChild {
 public:
-  // A later child inherits the pipe ends of the earlier ones, so children end in the reverse
-  // order of their making (as locals of one scope do).
-  CClosingChild(const CContents& own, const CContents& other, std::function<std::unique_ptr<CZiffrantDlg>()> start,
-                std::function<bool()> messagesShown) {
+  CWindowChild(unsigned window, unsigned windows, std::function<std::unique_ptr<CZiffrantDlg>()> start,
+               std::function<int()> messagesShown)
+      : m_nWindow(window) {
     int toChild[2];
     int toParent[2];
     if (::pipe(toChild) != 0 || ::pipe(toParent) != 0) std::abort();
@@ -108,98 +166,214 @@ public:
     if (m_pid == 0) {
       ::close(toChild[1]);
       ::close(toParent[0]);
-      InChild([&] { Serve(toChild[0], toParent[1], own, other, start, messagesShown); });
+      InChild([&] { Serve(toChild[0], toParent[1], window, windows, start, messagesShown); });
     }
     ::close(toChild[0]);
     ::close(toParent[1]);
     m_toChild = toChild[1];
     m_fromChild = toParent[0];
   }
-
-  static void Serve(int in, int out, const CContents& own, const CContents& other,
-                    const std::function<std::unique_ptr<CZiffrantDlg>()>& start, const std::function<bool()>& messagesShown) {
-      char go = 0;
-      while (::read(in, &go, 1) == 1) {
-        char answer = '+';
-        {
-          auto dlg = start();
-          const CSettingsFields read = FieldsOf(*dlg);
-          const std::string history = dlg->m_strHistory.Str();
-          const bool fresh = read == CSettingsFields() && history.empty();
-          const bool whole = (read == own.fields && history == own.history) || (read == other.fields && history == other.history) ||
-                             (read == own.fields && history == other.history) || (read == other.fields && history == own.history);
-          if (!fresh && !whole) answer = '-';
-          Fill(*dlg, own);
-          dlg->OnCommand(IDCANCEL);
-        }
-        if (messagesShown()) answer = '-';
-        if (::write(out, &answer, 1) != 1) break;
-      }
-  }
-  ~CClosingChild() {
+  // A later child inherits the pipe ends of the earlier ones, so children end in the reverse
+  // order of their making (as elements of a vector filled in order and cleared from the back).
+  ~CWindowChild() {
     ::close(m_toChild);
     ::close(m_fromChild);
     int status = 0;
     ::waitpid(m_pid, &status, 0);
   }
-  void Go() const {
-    const char go = 1;
-    if (::write(m_toChild, &go, 1) != 1) ADD_FAILURE() << "the child is gone";
+  CWindowChild(const CWindowChild&) = delete;
+  CWindowChild& operator=(const CWindowChild&) = delete;
+
+  void Send(Windows::Step step) const {
+    const char byte = step;
+    if (::write(m_toChild, &byte, 1) != 1) ADD_FAILURE() << "window " << m_nWindow << " is gone";
   }
-  // '+' when the round went right in the child.
+  // '+' when the step went right in the child.
   char Answer() const {
     char answer = 0;
     return ::read(m_fromChild, &answer, 1) == 1 ? answer : '?';
   }
+  char Do(Windows::Step step) const {
+    Send(step);
+    return Answer();
+  }
 
 private:
+  static void Serve(int in, int out, unsigned window, unsigned windows,
+                    const std::function<std::unique_ptr<CZiffrantDlg>()>& start, const std::function<int()>& messagesShown) {
+    using namespace Windows;
+    std::unique_ptr<CZiffrantDlg> dlg;
+    unsigned scenario = 0;
+    char step = 0;
+    while (::read(in, &step, 1) == 1) {
+      const int messagesBefore = messagesShown();
+      bool right = true;
+      if (step == kStart) {
+        ++scenario;
+        dlg = start();
+        const CSettingsFields read = FieldsOf(*dlg);
+        const std::string history = dlg->m_strHistory.Str();
+        if (!IsKnownSettings(read, windows, scenario)) {
+          std::fprintf(stderr, "window %u read settings of no window: visible %u, input \"%s\"\n", window,
+                       read.Word("m_nVisibleDigits"), read.Text("m_strInput").c_str());
+          right = false;
+        }
+        if (!IsMergedHistory(history, windows, scenario)) {
+          std::fprintf(stderr, "window %u read a history that is no merge: %zu bytes\n", window, history.size());
+          right = false;
+        }
+        dlg->m_nVisibleDigits = 20 + window;
+      } else if (step == kCalculate) {
+        dlg->m_ctlInput.SetWindowText(CString(Number(window, scenario) + "+0"));
+        dlg->OnCommand(IDC_CALCULATE);
+      } else if (step == kType) {
+        dlg->m_ctlInput.SetWindowText(CString(Number(window, scenario) + kTyped));
+      } else if (step == kClose) {
+        dlg->OnCommand(IDCANCEL);
+        dlg.reset();
+      }
+      if (messagesShown() != messagesBefore) {
+        std::fprintf(stderr, "window %u showed a message at step %c\n", window, step);
+        right = false;
+      }
+      const char answer = right ? '+' : '-';
+      if (::write(out, &answer, 1) != 1) break;
+    }
+  }
+
+  unsigned m_nWindow;
   pid_t m_pid = -1;
   int m_toChild = -1;
   int m_fromChild = -1;
 };
 
-class ConcurrentClosing : public ReliabilityTest {};
+class ConcurrentWindows : public ReliabilityTest {
+public:
+  std::filesystem::path Folder() const { return Dir(); }
 
-TEST_F(ConcurrentClosing, TwoWindowsClosingTogetherLeaveOneCompleteFile) {
-  const unsigned rounds = EnvNumber("ZIFFRANT_CONCURRENT_ROUNDS", 60);
-  // Contents of different lengths, so that any mix of the two shows.
-  const CContents a = MakeContents(40, std::string(200 * 1000, '1'), "first", std::string(150 * 1000, 'a'));
-  const CContents b = MakeContents(700, "2*3", std::string(300, '9'), "2*3 =\r\n6\r\n\r\n");
-  auto start = [this] { return StartMain(); };
-  auto shown = [this] { return m_messages->Total() != 0; };
-  const CClosingChild childA(a, b, start, shown);
-  const CClosingChild childB(b, a, start, shown);
-
-  unsigned failures = 0;
-  for (unsigned round = 0; round < rounds && failures == 0; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    // Every fourth round one after the other, so that the later save is known.
-    const bool ordered = round % 4 == 3;
-    if (ordered) {
-      childA.Go();
-      EXPECT_EQ(childA.Answer(), '+');
-      childB.Go();
-      EXPECT_EQ(childB.Answer(), '+');
-    } else {
-      childA.Go();
-      childB.Go();
-      EXPECT_EQ(childA.Answer(), '+') << "the first window read a broken file or showed a message";
-      EXPECT_EQ(childB.Answer(), '+') << "the second window read a broken file or showed a message";
-    }
-    const std::string settings = ReadBytes("config.ini");
-    const std::string history = ReadBytes("history.txt");
-    if (ordered) {
-      EXPECT_TRUE(settings == b.settingsBytes) << "the later save's settings are not the ones kept";
-      EXPECT_TRUE(history == b.historyBytes) << "the later save's history is not the one kept";
-    } else {
-      EXPECT_TRUE(settings == a.settingsBytes || settings == b.settingsBytes) << "config.ini is a mix of " << settings.size() << " bytes";
-      EXPECT_TRUE(history == a.historyBytes || history == b.historyBytes) << "history.txt is a mix of " << history.size() << " bytes";
-    }
-    EXPECT_EQ(TemporaryFiles(Dir()), 0) << "a temporary file was left behind";
-    if (HasFailure()) ++failures;
+protected:
+  void MakeWindows(unsigned count) {
+    auto start = [this] { return StartMain(); };
+    auto shown = [this] { return m_messages->Total(); };
+    for (unsigned w = 0; w < count; ++w) m_windows.push_back(std::make_unique<CWindowChild>(w, count, start, shown));
   }
-  std::printf("[ concurrent closing ] %u rounds of two processes, %u failures\n", rounds, failures);
-  ExpectEntries(Dir(), {"config.ini", "history.txt"});
+  void TearDown() override {
+    while (!m_windows.empty()) m_windows.pop_back();
+    ReliabilityTest::TearDown();
+  }
+  void ResetFolder() {
+    WriteBytes("config.ini", SettingsFile(Windows::InitialSettings()));
+    WriteBytes("history.txt", ArchiveString(Windows::kInitialHistory));
+  }
+  std::vector<std::unique_ptr<CWindowChild>> m_windows;
+};
+
+// Every order of the windows' calculations and closings (each window starts first, calculates
+// before it closes), one window after the other: history.txt ends as the initial history with
+// each entry once, in the order of the calculations; config.ini holds the settings of the
+// window that changed them last (its calculation, or its typing once it closes); a window
+// whose input did not change since its calculation writes nothing when it closes.
+void PlayEveryOrder(ConcurrentWindows& test, const std::vector<std::unique_ptr<CWindowChild>>& windows,
+                    const std::function<void()>& resetFolder, unsigned& scenario) {
+  using namespace Windows;
+  const unsigned count = static_cast<unsigned>(windows.size());
+  // The events: window w's calculation is 2w, its closing 2w + 1.
+  std::vector<unsigned> order;
+  for (unsigned e = 0; e < 2 * count; ++e) order.push_back(e);
+  do {
+    bool valid = true;
+    for (unsigned w = 0; w < count; ++w)
+      if (std::find(order.begin(), order.end(), 2 * w) > std::find(order.begin(), order.end(), 2 * w + 1)) valid = false;
+    if (!valid) continue;
+    for (const bool typing : {false, true}) {
+      ++scenario;
+      std::string described;
+      for (const unsigned e : order) described += (e % 2 ? "X" : "C") + std::to_string(e / 2) + " ";
+      SCOPED_TRACE("order " + described + (typing ? "(the last window types before closing)" : ""));
+      resetFolder();
+      for (const auto& window : windows) EXPECT_EQ(window->Do(kStart), '+');
+      std::string history = kInitialHistory;
+      CSettingsFields settings = InitialSettings();
+      for (const unsigned e : order) {
+        const unsigned w = e / 2;
+        if (e % 2 == 0) {
+          EXPECT_EQ(windows[w]->Do(kCalculate), '+');
+          history += Entry(w, scenario);
+          settings = Settings(w, scenario, false);
+        } else {
+          const bool types = typing && w == count - 1;
+          if (types) {
+            EXPECT_EQ(windows[w]->Do(kType), '+');
+            settings = Settings(w, scenario, true);
+          }
+          EXPECT_EQ(windows[w]->Do(kClose), '+');
+        }
+        EXPECT_EQ(ReadBytes("history.txt"), ArchiveString(history)) << "after " << (e % 2 ? "closing" : "calculating") << " " << w;
+        EXPECT_EQ(ReadBytes("config.ini"), SettingsFile(settings)) << "after " << (e % 2 ? "closing" : "calculating") << " " << w;
+      }
+      EXPECT_EQ(TemporaryFiles(test.Folder()), 0) << "a temporary file was left behind";
+      if (test.HasFailure()) return;
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST_F(ConcurrentWindows, TwoWindowsInEveryOrderOfCalculatingAndClosing) {
+  MakeWindows(2);
+  unsigned scenario = 0;
+  PlayEveryOrder(*this, m_windows, [this] { ResetFolder(); }, scenario);
+  std::printf("[ concurrent windows ] %u scenarios of two windows\n", scenario);
+}
+
+TEST_F(ConcurrentWindows, ThreeWindowsInEveryOrderOfCalculatingAndClosing) {
+  MakeWindows(3);
+  unsigned scenario = 0;
+  PlayEveryOrder(*this, m_windows, [this] { ResetFolder(); }, scenario);
+  std::printf("[ concurrent windows ] %u scenarios of three windows\n", scenario);
+}
+
+// The windows start, calculate and close at the same time, round after round, so that their
+// reads, additions and replacements meet at every moment the machine's load makes. A window
+// waits for nothing but the file layer's own lock; every read is of complete files, the
+// history holds every window's entry once, config.ini is one window's complete file.
+void PlayTogether(ConcurrentWindows& test, const std::vector<std::unique_ptr<CWindowChild>>& windows,
+                  const std::function<void()>& resetFolder, unsigned rounds) {
+  using namespace Windows;
+  const unsigned count = static_cast<unsigned>(windows.size());
+  for (unsigned round = 1; round <= rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    resetFolder();
+    for (const Step step : {kStart, kCalculate, kClose}) {
+      for (const auto& window : windows) window->Send(step);
+      for (unsigned w = 0; w < count; ++w)
+        EXPECT_EQ(windows[w]->Answer(), '+') << "window " << w << " read a broken file or showed a message at step "
+                                             << static_cast<char>(step);
+    }
+    const std::string history = ReadBytes("history.txt");
+    std::string text;
+    if (history.size() > 3) text = history.substr(history[0] == '\xFF' ? 3 : 1);
+    EXPECT_TRUE(history == ArchiveString(text) && IsMergedHistory(text, count, round) &&
+                text.size() == kInitialHistory.size() + count * Entry(0, round).size())
+        << "history.txt is not the merge of every window's entry: " << history.size() << " bytes";
+    bool known = false;
+    for (unsigned w = 0; w < count; ++w) known = known || ReadBytes("config.ini") == SettingsFile(Settings(w, round, false));
+    EXPECT_TRUE(known) << "config.ini is not one window's complete file";
+    EXPECT_EQ(TemporaryFiles(test.Folder()), 0) << "a temporary file was left behind";
+    if (test.HasFailure()) return;
+  }
+}
+
+TEST_F(ConcurrentWindows, TwoWindowsCalculatingAndClosingTogether) {
+  const unsigned rounds = EnvNumber("ZIFFRANT_CONCURRENT_ROUNDS", 60);
+  MakeWindows(2);
+  PlayTogether(*this, m_windows, [this] { ResetFolder(); }, rounds);
+  std::printf("[ concurrent windows ] %u rounds of two windows together\n", rounds);
+}
+
+TEST_F(ConcurrentWindows, ThreeWindowsCalculatingAndClosingTogether) {
+  const unsigned rounds = EnvNumber("ZIFFRANT_CONCURRENT_ROUNDS", 60);
+  MakeWindows(3);
+  PlayTogether(*this, m_windows, [this] { ResetFolder(); }, rounds);
+  std::printf("[ concurrent windows ] %u rounds of three windows together\n", rounds);
 }
 
 class KilledSave : public ReliabilityTest {};
@@ -210,8 +384,8 @@ TEST_F(KilledSave, FileIsOldOrNewAfterEveryKill) {
   std::printf("[ killed save ] seed %u (ZIFFRANT_KILL_SEED changes it)\n", seed);
   std::mt19937 random(seed);
   constexpr size_t kInput = 10u * 1000 * 1000;
-  const CContents older = MakeContents(100, std::string(kInput, '3'), "old", "");
-  const CContents newer = MakeContents(200, std::string(kInput, '4'), "new", "");
+  const CContents older = MakeContents(100, std::string(kInput, '3'), "old");
+  const CContents newer = MakeContents(200, std::string(kInput, '4'), "new");
   WriteBytes("config.ini", older.settingsBytes);
 
   unsigned failures = 0;
@@ -247,6 +421,7 @@ TEST_F(KilledSave, FileIsOldOrNewAfterEveryKill) {
   // The next save removes what the last kill left.
   {
     auto dlg = StartMain();
+    dlg->m_ctlInput.SetWindowText(CString("1+1"));
     dlg->OnCommand(IDCANCEL);
   }
   ExpectNoMessage();

@@ -265,9 +265,15 @@ TEST_P(LockedFolder, ClosingReportsOnceWhileTheWindowIsShown) {
       dlg->GetDlgItem(IDC_INPUT)->UserSetText(CString("2+3"));
       dlg->OnCommand(IDC_CALCULATE);
       ASSERT_FALSE(dlg->m_strHistory.IsEmpty());
+      // The store after the calculation fails: said at once, and not again after the next.
+      ExpectStopMessage("Access to config.ini was denied.\nAccess to history.txt was denied.");
+      dlg->GetDlgItem(IDC_INPUT)->UserSetText(CString("3+4"));
+      dlg->OnCommand(IDC_CALCULATE);
+      ExpectNoMessage();
       dlg->GetDlgItem(IDC_INPUT)->UserSetText(CString("typed since"));
       GetParam().close(*dlg);
       EXPECT_TRUE(dlg->IsEnded());
+      // Closing says it again: what the window holds is lost now.
       ExpectStopMessage("Access to config.ini was denied.\nAccess to history.txt was denied.");
     }
     ExpectNoMessage();  // and nothing more once the window is gone
@@ -324,11 +330,14 @@ TEST_P(HostileUserFile, ReadsAsMissingAndIsLeftAsItIs) {
     EXPECT_EQ(dlg->m_strHistory, "");
     dlg->GetDlgItem(IDC_INPUT)->UserSetText(CString("2+3"));
     dlg->OnCommand(IDC_CALCULATE);
-    dlg->OnCommand(IDCANCEL);
-    if (thing.reported)
-      ExpectStopMessage(std::string("Access to ") + file + " was denied.");
-    else
-      ExpectNoMessage();
+    // Once by the store after the calculation, once more at closing.
+    for (int store = 0; store < 2; ++store) {
+      if (thing.reported)
+        ExpectStopMessage(std::string("Access to ") + file + " was denied.");
+      else
+        ExpectNoMessage();
+      if (store == 0) dlg->OnCommand(IDCANCEL);
+    }
   }
   ::alarm(0);
   ExpectNoMessage();
@@ -373,11 +382,13 @@ TEST_F(FileSystem, UnreadableKeptHistoryIsMovedAside) {
     CUnprivileged nobody;
     if (!nobody.Active()) GTEST_SKIP() << nobody.Reason();
     auto dlg = StartMain();
-    ExpectStopMessage("Access to history.txt was denied.");
-    EXPECT_EQ(dlg->m_strHistory, "");
     for (const auto& entry : fs::directory_iterator(Dir()))
       if (entry.path().filename().string().rfind("history.txt.damaged-", 0) == 0) aside = entry.path().filename().string();
     EXPECT_FALSE(aside.empty()) << "the unreadable file was not moved aside";
+    const std::string folder = fs::canonical(Dir()).string() + "/";
+    ExpectStopMessage("Файл истории " + folder + "history.txt не удалось прочитать: он повреждён или недоступен. " +
+                      "Он сохранён под именем " + folder + aside + ", а история начата заново.");
+    EXPECT_EQ(dlg->m_strHistory, "");
     dlg->m_strHistory = kHistoryBefore;
     dlg->OnCommand(IDCANCEL);
     ExpectNoMessage();

@@ -1,6 +1,6 @@
 // The history kept across runs in history.txt beside config.ini: written by every way of
-// closing the window, read back at the next start; a damaged file is reported once, kept
-// aside under a name of its own and never overwritten.
+// closing the window, read back at the next start; a damaged file is reported once, by its
+// name and the name it was kept aside under, and never overwritten.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPastEnd = "An attempt was made to access an unnamed file past its end.";
 // The history of «2+3» and «7*6», and the file that holds it: one archive string.
 const std::string kTwoEntries = "2+3 =\r\n5\r\n\r\n7*6 =\r\n42\r\n\r\n";
 const std::string kTwoEntriesFile = "\x19" + kTwoEntries;
@@ -122,10 +121,20 @@ TEST_P(HistoryKeptDamaged, ReportedOnceAndKeptAside) {
   const std::string damaged = GetParam().bytes;
   // Announces more than the file holds as well.
   const std::string second = "\x7F" + damaged;
+  const std::string folder = fs::canonical(Dir()).string() + "/";
   for (const std::string& bytes : {damaged, second}) {
+    const std::vector<std::string> asideBefore = NamesStartingWith(Dir(), "history.txt.damaged-");
     WriteBytes(Dir() / "history.txt", bytes);
     auto dlg = StartMain();
-    ExpectMessages({kPastEnd}, MB_ICONSTOP);
+    std::vector<std::string> asideNow = NamesStartingWith(Dir(), "history.txt.damaged-");
+    ASSERT_EQ(asideNow.size(), asideBefore.size() + 1);
+    const std::string aside = *std::find_if(asideNow.begin(), asideNow.end(), [&](const std::string& n) {
+      return std::find(asideBefore.begin(), asideBefore.end(), n) == asideBefore.end();
+    });
+    // The message names the file and where it went, in Russian; not the settings file's text.
+    ExpectMessages({"Файл истории " + folder + "history.txt не удалось прочитать: он повреждён или недоступен. " +
+                    "Он сохранён под именем " + folder + aside + ", а история начата заново."},
+                   MB_ICONSTOP);
     EXPECT_EQ(dlg->m_strHistory, "");
     int lower = -1;
     int upper = -1;
