@@ -1,5 +1,7 @@
 #include "number/DigitKernels.h"
 
+#include "number/FastMultiply.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -413,6 +415,10 @@ void Multiply(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb
     Schoolbook(x, nx, y, ny, out);
     return;
   }
+  if (ny >= FastMultiply::kTransformThreshold) {
+    FastMultiply::TransformMultiply(x, nx, y, ny, out);
+    return;
+  }
   // Balanced pieces of ny limbs of the longer operand.
   std::vector<Limb> piece(2 * ny);
   std::vector<Limb> scratch(KaratsubaScratch(ny));
@@ -434,6 +440,10 @@ void Square(const Limb* a, std::size_t na, Limb* out) {
   const std::size_t ta = Trimmed(a, na);
   std::memset(out, 0, 2 * na * sizeof(Limb));
   if (ta == 0) return;
+  if (ta >= FastMultiply::kTransformSquareThreshold) {
+    FastMultiply::TransformSquare(a, ta, out);
+    return;
+  }
   std::vector<Limb> scratch(KaratsubaScratch(ta));
   KaratsubaSquare(a, ta, out, scratch.data());
 }

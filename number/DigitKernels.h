@@ -20,7 +20,8 @@ constexpr std::size_t LimbsFor(std::size_t digits) { return (digits + kLimbDigit
 
 // out = a * b, with na + nb limbs in out (zero limbs at the top where the product is shorter).
 // out must not overlap a or b. a or b may have zero limbs at the top; na or nb may be 0.
-// Uses Karatsuba above a threshold and schoolbook below; scratch memory is its own.
+// Uses schoolbook, Karatsuba and the transform product (FastMultiply) by the shorter length;
+// scratch memory is its own.
 void Multiply(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out);
 
 // out = a * a, 2 * na limbs in out; out must not overlap a.
