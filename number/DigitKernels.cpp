@@ -1,5 +1,6 @@
 #include "number/DigitKernels.h"
 
+#include "number/FastDivide.h"
 #include "number/FastMultiply.h"
 
 #include <algorithm>
@@ -591,6 +592,10 @@ void DivideLimbs(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, L
   assert(LimbsInRange(n, nn) && LimbsInRange(d, nd));
   assert(Disjoint(q, nn - nd + 1, n, nn) && Disjoint(q, nn - nd + 1, d, nd));
   assert(Disjoint(rem, nd, n, nn) && Disjoint(rem, nd, d, nd) && Disjoint(rem, nd, q, nn - nd + 1));
+  if (nd >= FastDivide::kDivideThreshold && nn - nd + 1 >= FastDivide::kDivideThreshold) {
+    FastDivide::Divide(n, nn, d, nd, q, rem);
+    return;
+  }
   std::size_t topDigits = 1;
   while (topDigits < kLimbDigits && d[nd - 1] >= kPow10[topDigits]) ++topDigits;
   const std::size_t s = kLimbDigits - topDigits;

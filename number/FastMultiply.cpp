@@ -315,9 +315,11 @@ ZIFFRANT_AVX2 void NormalizeAvx2(u32* a, std::size_t n, u32 prime) {
 }
 #undef ZIFFRANT_AVX2
 
+bool g_bVectorLanes = true;
+
 bool HasAvx2() {
   static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-  return avx2;
+  return avx2 && g_bVectorLanes;
 }
 #endif
 
@@ -445,6 +447,12 @@ void AddInPlace(Limb* z, std::size_t nz, const Limb* x, std::size_t nx) {
 }
 
 }  // namespace
+
+void UseVectorLanes([[maybe_unused]] bool use) {
+#if defined(__x86_64__)
+  g_bVectorLanes = use;
+#endif
+}
 
 void TransformMultiply(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
   assert(na >= nb && nb >= 1 && a != nullptr && b != nullptr && out != nullptr);

@@ -32,4 +32,9 @@ void TransformMultiply(const Limb* a, std::size_t na, const Limb* b, std::size_t
 // out = a * a in 2 * na limbs; na >= 1, out does not overlap a; one forward transform per prime.
 void TransformSquare(const Limb* a, std::size_t na, Limb* out);
 
+// Whether the transforms run in AVX2 lanes (where the processor has them) or in the portable
+// loops; the tests switch to the portable loops to check them on any machine. Not thread-safe:
+// set it before any product runs.
+void UseVectorLanes(bool use);
+
 }  // namespace FastMultiply
