@@ -34,6 +34,12 @@ constexpr Limb kPow10[kLimbDigits + 1] = {1, 10, 100, 1000, 10000, 100000, 10000
   return nx == 0 || ny == 0 || x + nx <= y || y + ny <= x;
 }
 
+// Number of limbs without the zero limbs at the top.
+std::size_t Trimmed(const Limb* x, std::size_t n) {
+  while (n > 0 && x[n - 1] == 0) --n;
+  return n;
+}
+
 // x * y, nx + ny limbs.
 Limbs Product(const Limb* x, std::size_t nx, const Limb* y, std::size_t ny) {
   Limbs out(nx + ny);
@@ -44,8 +50,8 @@ Limbs Product(const Limb* x, std::size_t nx, const Limb* y, std::size_t ny) {
 
 // -1, 0, 1 as x < y, x = y, x > y; the arrays may have zero limbs at the top.
 int Compare(const Limb* x, std::size_t nx, const Limb* y, std::size_t ny) {
-  nx = DigitKernels::Trimmed(x, nx);
-  ny = DigitKernels::Trimmed(y, ny);
+  nx = Trimmed(x, nx);
+  ny = Trimmed(y, ny);
   if (nx != ny) return nx < ny ? -1 : 1;
   for (std::size_t i = nx; i-- > 0;)
     if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
@@ -54,7 +60,7 @@ int Compare(const Limb* x, std::size_t nx, const Limb* y, std::size_t ny) {
 
 // z -= y (ny limbs) over z's nz limbs; z >= y.
 void SubtractInPlace(Limb* z, std::size_t nz, const Limb* y, std::size_t ny) {
-  ny = DigitKernels::Trimmed(y, ny);
+  ny = Trimmed(y, ny);
   assert(ny <= nz);
   Limb borrow = 0;
   std::size_t i = 0;
@@ -72,7 +78,7 @@ void SubtractInPlace(Limb* z, std::size_t nz, const Limb* y, std::size_t ny) {
 
 // z += y (ny limbs) over z's nz limbs; the sum fits.
 void AddInPlace(Limb* z, std::size_t nz, const Limb* y, std::size_t ny) {
-  ny = DigitKernels::Trimmed(y, ny);
+  ny = Trimmed(y, ny);
   assert(ny <= nz);
   Limb carry = 0;
   std::size_t i = 0;
@@ -146,7 +152,7 @@ void Reciprocal(const Limb* d, std::size_t m, Limb* v) {
   // R5: the Newton correction vh e / B^(2h). Limbs of e below B^(h-2) change it by less than
   // 10 / B^2, so they are left out of the product.
   const std::size_t drop = h - 2;
-  const std::size_t eLength = DigitKernels::Trimmed(e.data(), e.size());
+  const std::size_t eLength = Trimmed(e.data(), e.size());
   assert(eLength <= m + 1);
   Limbs c;
   if (eLength > drop) {
@@ -221,7 +227,7 @@ void Divide(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, Limb* 
   if (Compare(r.data(), nu, divisor.data(), nd) >= 0) {
     // Still a divisor or more: the rest of the quotient by the long division of the short
     // remainder (never reached while the reciprocal keeps its bound).
-    const std::size_t nr = std::max(DigitKernels::Trimmed(r.data(), nu), nd);
+    const std::size_t nr = std::max(Trimmed(r.data(), nu), nd);
     Limbs extra(nr - nd + 1), rest(nd);
     DigitKernels::DivideLimbs(r.data(), nr, divisor.data(), nd, extra.data(), rest.data());
     AddInPlace(estimate.data(), estimate.size(), extra.data(), extra.size());
@@ -231,7 +237,7 @@ void Divide(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, Limb* 
   // D6: the quotient, and the remainder scaled back by 10^s (exact: both were scaled).
   assert(estimate[nq] == 0);
   std::memcpy(q, estimate.data(), nq * sizeof(Limb));
-  assert(DigitKernels::Trimmed(r.data(), nu) <= nd);
+  assert(Trimmed(r.data(), nu) <= nd);
   std::uint64_t carry = 0;
   for (std::size_t i = nd; i-- > 0;) {
     const std::uint64_t cur = carry * kLimbBase + r[i];
