@@ -15,8 +15,8 @@ using DigitKernels::Limb;
 
 // From this shorter length (in limbs) on, the transform product is faster than Karatsuba's
 // (bench_fast_kernels); a square takes one transform fewer, so it pays a little earlier.
-inline constexpr std::size_t kTransformThreshold = 640;
-inline constexpr std::size_t kTransformSquareThreshold = 500;
+inline constexpr std::size_t kTransformThreshold = 720;
+inline constexpr std::size_t kTransformSquareThreshold = 640;
 
 // The longest product (na + nb limbs) one transform holds; TransformMultiply cuts a longer a
 // into pieces, and the shorter operand is at most half of it.

@@ -380,7 +380,7 @@ TEST(FastDivide, LongOperands) {
   // The quotient of a 10^6-digit dividend by a 5 * 10^5-digit divisor in the long run; in CI a
   // few thousand limbs, past two levels of the reciprocal's recursion.
   std::mt19937_64 rng(Seed() + 9);
-  const std::vector<std::size_t> divisors = LongRun() ? std::vector<std::size_t>{62500, 125000} : std::vector<std::size_t>{2100};
+  const std::vector<std::size_t> divisors = LongRun() ? std::vector<std::size_t>{62500, 125000} : std::vector<std::size_t>{2600};
   for (std::size_t nd : divisors) {
     for (unsigned kind : {0u, 2u, 3u, 4u}) {
       Limbs d = Make(kind == 3 ? Shape::kNines : Shape::kRandom, nd, rng);
