@@ -60,6 +60,34 @@ struct EndsNumber {
 };
 constexpr EndsNumber kEndsNumber;
 
+// The value of eight digit characters, the first in the lowest byte.
+inline std::uint64_t EightDigits(std::uint64_t w) {
+  w = ((w & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+  w = ((w & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  return ((w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+}
+
+// Skips the digits from text[i] on, eight at a time where it can, and keeps the value of the
+// first 19 of them in v (digits counts them all).
+inline std::size_t DigitRun(const char* text, std::size_t i, std::size_t length, std::uint64_t& v,
+                            std::uint32_t& digits) {
+  while (i + 8 <= length) {
+    std::uint64_t w;
+    std::memcpy(&w, text + i, 8);
+    if (((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL) break;
+    if (digits + 8 <= 19) v = v * 100000000ULL + EightDigits(w);
+    digits += 8;
+    i += 8;
+  }
+  for (; i < length; ++i) {
+    const unsigned d = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+    if (d > 9) break;
+    if (digits < 19) v = v * 10 + d;
+    ++digits;
+  }
+  return i;
+}
+
 // 10^k for k <= 19, in 64 bits.
 constexpr unsigned long kTen[20] = {1UL,
                                     10UL,
@@ -219,6 +247,8 @@ private:
   // The operand's text longer than the limit.
   bool TooLong(const Resolved& r) {
     if (!r.isValue) return r.textLength > m_nLimit;
+    // Fewer than 20 digits per 64-bit limb: most values are far below the limit.
+    if (mpz_size(r.m) * 20 + r.scale + 2 <= m_nLimit) return false;
     return TextLengthBound(r.m, r.scale) > m_nLimit && TextLength(r.m, r.scale) > m_nLimit;
   }
   std::uint64_t IntegerDigits(mpz_srcptr m, std::uint64_t scale) {
@@ -340,8 +370,23 @@ void Evaluator::Canonicalize(Value& v) {
     v.scale = 0;
     return;
   }
+  if (mpz_size(v.m) == 1) {
+    // One limb: the zeros counted in 64 bits.
+    unsigned long u = mpz_getlimbn(v.m, 0);
+    std::uint64_t k = 0;
+    while (k < v.scale && u % 10 == 0) {
+      u /= 10;
+      ++k;
+    }
+    if (k > 0) {
+      mpz_set_ui(v.m, u);
+      v.scale -= k;
+    }
+    return;
+  }
   // At most as many zero digits at the end as factors of two; then the largest count of
   // zeros that divides, by bisection.
+  if (mpz_odd_p(v.m)) return;
   std::uint64_t most = mpz_scan1(v.m, 0);
   if (most > v.scale) most = v.scale;
   if (most == 0) return;
@@ -555,7 +600,9 @@ bool Evaluator::Compute(bool negative, const Resolved& a, char op, const Resolve
   } else if (op == '*') {
     auto bound = [](const Resolved& r) { return r.empty ? 0 : IntegerDigitsBound(r.m, r.scale); };
     auto integerDigits = [this](const Resolved& r) { return r.empty ? 0 : IntegerDigits(r.m, r.scale); };
-    if (bound(a) + bound(b) > m_nLimit && integerDigits(a) + integerDigits(b) > m_nLimit) {
+    // Fewer than 20 digits per 64-bit limb: most products are far below the limit.
+    const bool far = (mpz_size(a.m) + mpz_size(b.m)) * 20 + 2 <= m_nLimit;
+    if (!far && bound(a) + bound(b) > m_nLimit && integerDigits(a) + integerDigits(b) > m_nLimit) {
       m_failure = Failure::kOverflow;
       return false;
     }
@@ -601,15 +648,19 @@ bool Evaluator::Compute(bool negative, const Resolved& a, char op, const Resolve
 }
 
 bool Evaluator::Operate(bool negative, const Operand& a, char op, const Operand& b, Operand& out) {
-  // The result's place first: a new one may move the pool, and the operands point into it.
-  const std::uint32_t v = NewValue();
+  // A sum, difference or product changes a computed first operand in place (GMP's operations
+  // may write over an input), so a running sum costs what its short operand costs; otherwise
+  // the result gets a place of its own, taken first: a new one may move the pool, and the
+  // operands point into it.
+  const bool inPlace = a.isValue && a.value != kOne && op != '/' && op != '^';
+  const std::uint32_t v = inPlace ? a.value : NewValue();
   const Resolved x = Resolve(a, m_a);
   const Resolved y = Resolve(b, m_b);
   if (!Compute(negative, x, op, y, m_pool[v])) {
-    m_free.push_back(v);
+    if (!inPlace) m_free.push_back(v);
     return false;
   }
-  Release(a);
+  if (!inPlace) Release(a);
   Release(b);
   out = Operand();
   out.isValue = true;
@@ -883,6 +934,15 @@ bool Evaluator::Run(const char* text, std::size_t length, std::string& out) {
       std::uint64_t v = 0;
       std::uint32_t digits = 0, fraction = 0;
       bool comma = false;
+      // The usual number: digits, a comma and digits.
+      i = DigitRun(text, i, length, v, digits);
+      if (i < length && text[i] == ',') {
+        comma = true;
+        const std::uint32_t whole = digits;
+        i = DigitRun(text, i + 1, length, v, digits);
+        fraction = digits - whole;
+      }
+      // Anything else up to the number's end: "%" skipped, a second comma dropped.
       for (; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const unsigned d = c - static_cast<unsigned>('0');
