@@ -8,6 +8,19 @@ root=$PWD
 scripts/install-deps.sh --tests
 jobs=$(nproc)
 
+# The tests a run skipped, each with the reason it gave (GoogleTest's "Skipped" message, or
+# a script's "SKIP:" line).
+show_skips() {
+  local log=$1/Testing/Temporary/LastTest.log
+  [ -f "$log" ] || return 0
+  awk '
+    /^[0-9]+\/[0-9]+ Test: / { name = $3; next }
+    /: Skipped$/ { if ((getline reason) > 0) { print "  skipped: " name ": " reason; n++ } next }
+    /^SKIP: / { print "  skipped: " name ": " substr($0, 7); n++ }
+    END { if (n) print "  (" n " skipped)" }
+  ' "$log"
+}
+
 configure_build_test() {
   local dir=$1; shift
   local label=$1; shift
@@ -20,6 +33,7 @@ configure_build_test() {
   else
     ctest --test-dir "$root/$dir" --output-on-failure -j "$jobs"
   fi
+  show_skips "$root/$dir"
 }
 
 configure_build_test build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
