@@ -26,7 +26,8 @@ configure_build_test() {
   local label=$1; shift
   echo "=== $dir: configure and build"
   cmake -S "$root" -B "$root/$dir" -G Ninja -DZIFFRANT_BUILD_TESTS=ON "$@" >/dev/null
-  cmake --build "$root/$dir" -j "$jobs"
+  # Only what the compiler says: ninja's progress lines would hide it.
+  cmake --build "$root/$dir" -j "$jobs" -- --quiet
   echo "=== $dir: tests"
   if [ -n "$label" ]; then
     ctest --test-dir "$root/$dir" --output-on-failure -j "$jobs" -L "$label"
