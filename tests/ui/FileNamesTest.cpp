@@ -8,6 +8,7 @@
 
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
+#include "platform/core/Shell.h"
 #include "res/resource.h"
 #include "tests/ui/UiFixture.h"
 
@@ -94,6 +95,32 @@ TEST_F(UiTest, AFileThatCannotBeOpenedIsNamedReadably) {
   ExpectFileDialog(missing.string());
   dlg->OnCommand(ID_OPEN_HISTORY);
   ExpectMessages({missing.string() + " was not found."}, MB_ICONSTOP);
+}
+
+// The manual that the desktop takes and then fails to open (no program for it, a non-zero exit)
+// is reported like one it refuses at once: by its clean absolute path, readably, in any folder.
+TEST_F(UiTest, TheManualThatFailsToOpenIsNamedByItsCleanPath) {
+  const fs::path folder = Dir() / "Документы";
+  fs::create_directories(folder / "guide");
+  WriteBytes(folder / "guide" / "guide.htm", "<html></html>");
+  fs::current_path(folder);
+  const std::string expected = "Не удалось открыть: " + (fs::canonical(folder) / "guide/guide.htm").string();
+  for (const bool later : {true, false}) {
+    std::vector<std::string> targets;
+    ShellPresenter previous = SetShellPresenter([&](const CShellTarget& target) {
+      targets.push_back(target.strTarget.Str());
+      if (!later) return FALSE;
+      target.whenFailedLater();
+      return TRUE;
+    });
+    auto dlg = StartMain();
+    dlg->OnCommand(IDC_GUIDE);
+    SetShellPresenter(previous);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0], (fs::canonical(folder) / "guide/guide.htm").string());
+    ExpectMessages({expected}, MB_ICONEXCLAMATION);
+  }
+  fs::current_path(Dir());
 }
 
 // The settings file and the kept history work in a folder of any name.
