@@ -192,8 +192,7 @@ TEST_P(FileDialogNames, TheManualsUrlIsTheFilesPath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AnyName, FileDialogNames, ::testing::ValuesIn(kDiskNames),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(AnyName, FileDialogNames, ::testing::ValuesIn(kDiskNames));
 
 // A name typed into the save dialog is saved as its UTF-8, not as the code page's bytes, and
 // an unrelated file whose name a lossy conversion would give is left alone.

@@ -84,8 +84,7 @@ TEST_P(FileNames, HistoryIsSavedAndOpenedUnderExactlyTheChosenName) {
   EXPECT_EQ(dlg->m_strHistory, "1+1 =\r\n2\r\n\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(AnyName, FileNames, ::testing::ValuesIn(kNames),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(AnyName, FileNames, ::testing::ValuesIn(kNames));
 
 // An error names the file as a file manager shows it: UTF-8 converted, not taken as bytes of
 // the code page (which would show «Р¶СѓСЂРЅР°Р»»).
@@ -124,10 +123,16 @@ TEST_F(UiTest, TheManualThatFailsToOpenIsNamedByItsCleanPath) {
 }
 
 // The settings file and the kept history work in a folder of any name.
-class KeptFilesFolder : public UiTest, public ::testing::WithParamInterface<const char*> {};
+struct FolderCase {
+  const char* label;
+  const char* folder;
+  friend void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class KeptFilesFolder : public UiTest, public ::testing::WithParamInterface<FolderCase> {};
 
 TEST_P(KeptFilesFolder, SettingsAndHistoryAreKeptThere) {
-  const fs::path folder = Dir() / GetParam();
+  const fs::path folder = Dir() / GetParam().folder;
   fs::create_directories(folder);
   fs::current_path(folder);
   {
@@ -145,7 +150,7 @@ TEST_P(KeptFilesFolder, SettingsAndHistoryAreKeptThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AnyFolder, KeptFilesFolder,
-                         ::testing::Values("Документы", "文档", "bad-\xff-folder"),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         ::testing::Values(FolderCase{"cyrillic", "Документы"}, FolderCase{"cjk", "文档"},
+                                           FolderCase{"invalid_utf8", "bad-\xff-folder"}));
 
 }  // namespace
