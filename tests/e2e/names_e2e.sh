@@ -65,8 +65,9 @@ if [ "${1:-}" = "--inside" ]; then
     actual=$(od -An -v -tx1 "$name.txt" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
     [ "$actual" = "$expected" ] || fail "$name.txt holds: $actual, expected: $expected"
   done
-  # Nothing else was made of the names (no «????.txt», no bytes of the code page).
-  others=$(ls -b | grep -v -x -e 'журнал.txt' -e '計算.txt' || true)
+  # Nothing else was made of the names (no «????.txt», no bytes of the code page); the kept
+  # files of the window may be there already.
+  others=$(ls -b | grep -v -x -e 'журнал.txt' -e '計算.txt' -e config.ini -e history.txt || true)
   [ -z "$others" ] || fail "the folder also holds: $others"
   xdotool windowactivate --sync "$win" 2>/dev/null || true
   xdotool key Escape
