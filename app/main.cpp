@@ -25,8 +25,8 @@ namespace {
 const char* const kUsage =
     "Usage: ziffrant [--user-folder]\n"
     "\n"
-    "Opens the calculator window for very long decimal numbers: up to 10000 integer and\n"
-    "10000 fraction digits, + - * / ^ with brackets, a comma as the decimal separator.\n"
+    "Opens the calculator window for very long decimal numbers: up to 9900 digits per\n"
+    "operand, + - * / ^ with brackets, a comma as the decimal separator.\n"
     "The window, its messages and the manual (the ? button) are in Russian.\n"
     "Without options it works in the current folder: the settings file config.ini is kept\n"
     "there and the manual is looked for in guide/guide.htm.\n"

@@ -91,6 +91,17 @@ contents)
     page=$(zcat "$root/usr/share/man/man1/$program.1.gz")
     grep -q "^\.TH \"\?${program^^}\"\? \"\?1\"\?" <<<"$page" || fail "$program.1 is not a section 1 page"
     grep -qF "$version" <<<"$page" || fail "$program.1 does not give the version $version"
+    # The page has its sections, and the copyright, licence and warranty lines each stand on
+    # a line of their own when the page is shown.
+    for section in NAME SYNOPSIS DESCRIPTION COPYRIGHT; do
+      grep -qx "\.SH \"\?$section\"\?" <<<"$page" || fail "$program.1 has no section $section"
+    done
+    if command -v groff >/dev/null; then
+      shown=$(groff -man -Tutf8 -P-cbou <<<"$page" 2>/dev/null | sed -n '/^COPYRIGHT/,$p' | sed 's/^ *//')
+      for line in "Copyright © 2026 The Ziffrant developers" "License:" "There is NO WARRANTY"; do
+        grep -q "^$line" <<<"$shown" || fail "$program.1: «$line» does not begin a line of COPYRIGHT: $shown"
+      done
+    fi
     # Every option of --help is in the page (man writes a dash as \-).
     for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
       grep -qF -- "${option//-/\\-}" <<<"$page" || fail "$program.1 does not mention $option"
