@@ -8,11 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
 #include "Version.h"
+#include "app/SessionEnd.h"
+#include "platform/core/CString.h"
+#include "platform/core/MessageBox.h"
 #include "platform/qt/QtPlatform.h"
 #include "ui/Ziffrant.h"
 
@@ -39,8 +44,9 @@ const char* const kUsage =
     "\n"
     "Calculations in a terminal or a script: ziffrant-calc(1).\n"
     "\n"
-    "Exit status: 0 when the window was closed, 1 when it could not be shown (no display)\n"
-    "or writing this text failed, 2 for bad options.\n";
+    "Exit status: 0 when the window was closed, 1 when it could not be shown (no display,\n"
+    "or the folder of --user-folder could not be made) or writing this text failed, 2 for\n"
+    "bad options.\n";
 
 const char* const kVersion =
     "ziffrant (Ziffrant) " ZIFFRANT_VERSION_NUMBER "\n" ZIFFRANT_COPYRIGHT_LINE "\n" ZIFFRANT_LICENSE_LINE "\n";
@@ -66,11 +72,19 @@ std::string UserFolder() {
 }
 
 // Makes the per-user folder the current directory and lets guide/ in it lead to the manual
-// installed beside the program. A guide/ the user put there is left alone.
-bool EnterUserFolder(const char* argv0) {
+// installed beside the program. A guide/ the user put there is left alone. On failure *problem
+// says why (UTF-8).
+bool EnterUserFolder(const char* argv0, std::string* problem) {
   const std::string folder = UserFolder();
-  if (folder.empty() || !QDir().mkpath(QString::fromStdString(folder))) {
-    std::fprintf(stderr, "ziffrant: cannot create the folder %s\n", folder.c_str());
+  if (folder.empty()) {
+    *problem = "Не удалось найти папку для файлов программы: не заданы ни XDG_DATA_HOME, ни HOME.";
+    return false;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error || !std::filesystem::is_directory(folder, error)) {
+    *problem = "Не удалось создать папку для файлов программы " + folder + ": " +
+               (error ? error.message() : std::string("на её месте не папка")) + ".";
     return false;
   }
   const QDir dir(QString::fromStdString(folder));
@@ -83,7 +97,7 @@ bool EnterUserFolder(const char* argv0) {
   if (!QFileInfo(link).exists() && !QFileInfo(link).isSymLink() && QFileInfo(guide).isDir())
     QFile::link(guide, link);
   if (!QDir::setCurrent(dir.absolutePath())) {
-    std::fprintf(stderr, "ziffrant: cannot work in the folder %s\n", folder.c_str());
+    *problem = "Не удалось перейти в папку для файлов программы " + folder + ".";
     return false;
   }
   return true;
@@ -127,12 +141,21 @@ int main(int argc, char** argv) {
                  "for example: ziffrant-calc '2+3*4'\n");
     return 1;
   }
-  if (userFolder) EnterUserFolder(ProgramPath(argv[0]));
-
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Ziffrant"));
   QApplication::setApplicationVersion(QStringLiteral(ZIFFRANT_VERSION_NUMBER));
   QApplication::setDesktopFileName(QStringLiteral("ziffrant"));
   CQtPlatform platform;
+  if (userFolder) {
+    // Without its folder the program would keep the user's files wherever it was started:
+    // it says why and stops.
+    std::string problem;
+    if (!EnterUserFolder(ProgramPath(argv[0]), &problem)) {
+      std::fprintf(stderr, "ziffrant: %s\n", problem.c_str());
+      AfxMessageBox(CString::FromUtf8(problem), MB_OK | MB_ICONSTOP);
+      return 1;
+    }
+  }
+  InstallSessionEndHandlers(application);
   return AfxWinMain(theApp);
 }
