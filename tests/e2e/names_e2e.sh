@@ -4,6 +4,8 @@
 # «Документы». It calculates 2+3, saves the history with the menu keys of the Latin layout
 # (Alt+A is the key of «Ф»: "&Файл", then C, the key of «С»: "&Сохранить историю"), typing a
 # Cyrillic and then a CJK name into the dialog; each file must appear under exactly that name.
+# Before that, Alt chords that name nothing must type nothing, and F1 and Alt+? must hand the
+# manual of this folder to the desktop's opener by its true URL.
 #   names_e2e.sh <path to ziffrant>
 set -euo pipefail
 
@@ -35,8 +37,22 @@ if [ "${1:-}" = "--inside" ]; then
   xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
   sleep 0.3
   xdotool type --delay 30 '2+3'
+  # Alt chords that name nothing type nothing: «2+3i» would be refused.
+  xdotool key alt+i alt+q
   xdotool key Return
   sleep 0.5
+  # The manual, by F1 and by Alt+? ("&?"): the opener gets the file URL of guide/guide.htm in
+  # this folder, its UTF-8 percent-encoded, not the code page's bytes.
+  for keys in alt+question F1; do
+    rm -f ../opened
+    xdotool key "$keys"
+    for _ in $(seq 50); do
+      [ -s ../opened ] && break
+      sleep 0.1
+    done
+    [ -s ../opened ] || fail "$keys opened nothing"
+    [ "$(cat ../opened)" = "$guide_url" ] || fail "$keys opened $(cat ../opened), not $guide_url"
+  done
   # One archive string: the length 12, then «2+3 =», CR LF, «5», CR LF, CR LF.
   expected="0c 32 2b 33 20 3d 0d 0a 35 0d 0a 0d 0a"
   for name in журнал 計算; do
@@ -67,7 +83,7 @@ if [ "${1:-}" = "--inside" ]; then
   done
   # Nothing else was made of the names (no «????.txt», no bytes of the code page); the kept
   # files of the window may be there already.
-  others=$(ls -b | grep -v -x -e 'журнал.txt' -e '計算.txt' -e config.ini -e history.txt || true)
+  others=$(ls -b | grep -v -x -e 'журнал.txt' -e '計算.txt' -e config.ini -e history.txt -e guide || true)
   [ -z "$others" ] || fail "the folder also holds: $others"
   xdotool windowactivate --sync "$win" 2>/dev/null || true
   xdotool key Escape
@@ -82,15 +98,21 @@ fi
 
 prog=$(readlink -f "$1")
 self=$(readlink -f "$0")
-for tool in xvfb-run xdotool openbox setxkbmap od; do
+# The desktop's opener, as the program finds it on PATH: it notes what it was given.
+for tool in xvfb-run xdotool openbox setxkbmap od python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh --tests installs it)" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/Документы"
+mkdir -p "$work/Документы/guide" "$work/bin"
+printf '<html></html>\n' > "$work/Документы/guide/guide.htm"
+printf '#!/bin/sh\nprintf "%%s" "$1" > "%s/opened"\n' "$work" > "$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+export guide_url="file://$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$(readlink -f "$work")/Документы/guide/guide.htm")"
 cd "$work/Документы"
 unset WAYLAND_DISPLAY
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export LC_ALL=C.UTF-8
 xvfb-run -a -s "-screen 0 1024x768x24" "$self" --inside "$prog"
-echo "PASS: the history was saved under a Cyrillic and a CJK name in «Документы»"
+echo "PASS: in «Документы»: no Alt chord typed, F1 and Alt+? handed over the manual's URL, the history saved under a Cyrillic and a CJK name"
