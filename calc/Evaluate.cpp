@@ -260,6 +260,12 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
     }
     const bool negative = first && sign;
     if (first) sign = false;
+    if (ProductInPlace(refOf(current), op, refOf(j))) {
+      if (negative) sign = true;  // the sign the product would carry
+      s[j].flags |= Parse::kGone;
+      if (!Succeeded()) return false;
+      continue;
+    }
     CRef value;
     if (!Operate(negative, refOf(current), op, refOf(j), value)) return false;
     if (takeSign(value)) sign = true;
@@ -283,6 +289,9 @@ bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
     if (isShort) {
       sum = FromShort(running);
       isShort = false;
+    } else if (SumInPlace(sign, sum, s[j].op, refOf(j))) {
+      if (!Succeeded()) return false;
+      continue;
     }
     CRef value;
     if (!Operate(sign, sum, s[j].op, refOf(j), value)) return false;
@@ -402,6 +411,86 @@ bool CEvaluation::ToShort(CRef ref, CShort& out) {
   out.magnitude = magnitude;
   out.scale = fraction;
   out.ref = ref;
+  return true;
+}
+
+bool CEvaluation::SumInPlace(bool sign, CRef sum, char op, CRef next) {
+  using DigitKernels::kLimbBase;
+  using DigitKernels::Limb;
+  if (sum.kind != CKind::kValue || sum.ref == kOne) return false;
+  LargeValue& v = m_values[sum.ref];
+  // The running value's text within the limit, as an operand must be (else the general
+  // operation decides).
+  if (v.m_limbs.size() * DigitKernels::kLimbDigits + v.m_nScale + 1 > m_nLimit) return false;
+  CShort b;
+  if (!ToShort(next, b) || b.scale > v.m_nScale) return false;
+  // The short operand in limbs at the running value's scale: `offset` limbs and a factor below
+  // one limb further up.
+  const std::uint64_t shift = v.m_nScale - b.scale;
+  const std::size_t offset = static_cast<std::size_t>(shift / DigitKernels::kLimbDigits);
+  Limb limbs[6];
+  std::size_t count = 0;
+  for (CWide m = b.magnitude; m != 0; m /= kLimbBase) limbs[count++] = static_cast<Limb>(m % kLimbBase);
+  if (const unsigned rest = static_cast<unsigned>(shift % DigitKernels::kLimbDigits); rest != 0 && count > 0) {
+    const Limb carry = DigitKernels::MultiplySmall(limbs, count, static_cast<std::uint32_t>(kPow10.p[rest]));
+    if (carry != 0) limbs[count++] = carry;
+  }
+  if (count == 0) {
+    // Plus or minus zero leaves the value as it is, and its sign.
+    Release(next);
+    return true;
+  }
+  std::vector<Limb>& x = v.m_limbs;
+  // The signed operation's table: a + b and -(a + b) add the magnitudes; a - b and -a + b
+  // subtract b from a, here only where |a| > |b| is plain (a has a limb above all of b's),
+  // so that the sign stays as it was in every case done here.
+  if ((op == '+') != sign) {
+    if (x.size() < offset + count) x.resize(offset + count, 0);
+    Limb carry = 0;
+    std::size_t i = offset;
+    for (std::size_t k = 0; k < count; ++k, ++i) {
+      const Limb t = x[i] + limbs[k] + carry;
+      carry = t >= kLimbBase ? 1 : 0;
+      x[i] = carry != 0 ? t - kLimbBase : t;
+    }
+    for (; carry != 0 && i < x.size(); ++i) {
+      carry = x[i] == kLimbBase - 1 ? 1 : 0;
+      x[i] = carry != 0 ? 0 : x[i] + 1;
+    }
+    if (carry != 0) x.push_back(1);
+  } else {
+    if (x.size() <= offset + count) return false;
+    Limb borrow = 0;
+    std::size_t i = offset;
+    for (std::size_t k = 0; k < count; ++k, ++i) {
+      const Limb sub = limbs[k] + borrow;
+      borrow = x[i] < sub ? 1 : 0;
+      x[i] = borrow != 0 ? x[i] + kLimbBase - sub : x[i] - sub;
+    }
+    for (; borrow != 0; ++i) {
+      borrow = x[i] == 0 ? 1 : 0;
+      x[i] = borrow != 0 ? kLimbBase - 1 : x[i] - 1;
+    }
+    while (x.back() == 0) x.pop_back();
+  }
+  LargeValue::Canonicalize(v);
+  Release(next);
+  return true;
+}
+
+bool CEvaluation::ProductInPlace(CRef product, char op, CRef factor) {
+  if (op != '*' || product.kind != CKind::kValue || product.ref == kOne) return false;
+  LargeValue& v = m_values[product.ref];
+  CShort f;
+  if (!ToShort(factor, f) || f.scale != 0 || f.magnitude < 2 || f.magnitude >= DigitKernels::kLimbBase) return false;
+  // Both operands' texts and the product's integer digits far within the limit (else the
+  // general operation decides).
+  if (v.m_limbs.size() * DigitKernels::kLimbDigits + v.m_nScale + DigitKernels::kLimbDigits + 1 > m_nLimit) return false;
+  const DigitKernels::Limb carry =
+      DigitKernels::MultiplySmall(v.m_limbs.data(), v.m_limbs.size(), static_cast<std::uint32_t>(f.magnitude));
+  if (carry != 0) v.m_limbs.push_back(carry);
+  LargeValue::Canonicalize(v);
+  Release(factor);
   return true;
 }
 

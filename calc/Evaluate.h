@@ -85,6 +85,11 @@ private:
   // ToShort's road for a number of digits and at most one comma; false for any other.
   bool ToShortPlain(const char* p, const char* end, CRef ref, CShort& out) const;
   bool ShortSum(bool& sign, CShort& running, char op, const CShort& next);
+  // The running value of a sum or product changed in place by a short operand, at the cost of
+  // that operand: true when done so (then it is counted by the caller), false to leave it to
+  // the general operation.
+  bool SumInPlace(bool sign, CRef sum, char op, CRef next);
+  bool ProductInPlace(CRef product, char op, CRef factor);
   LargeValue ShortValue(const CShort& v);
   CRef FromShort(const CShort& v);
 

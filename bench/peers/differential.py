@@ -77,7 +77,34 @@ def expression(rng, depth):
     return out
 
 
+def chain(rng):
+    """A long value changed by many short operands: sums and differences across carries and
+    borrows (runs of nines and zeros), products by one-limb factors, fractions at every scale."""
+    long_digits = rng.choice([40, 41, 60, 100, 300])
+    body = rng.choice(["9", "0", "5", "1"]) * rng.randint(0, long_digits)
+    first = str(rng.randint(1, 9)) + body + "".join(rng.choice("0123456789") for _ in range(long_digits - len(body)))
+    if rng.random() < 0.5:
+        cut = rng.randint(1, len(first) - 1)
+        first = first[:cut] + "," + first[cut:]
+    out = rng.choice(["", "-"]) + first
+    for _ in range(rng.randint(1, 30)):
+        kind = rng.random()
+        if kind < 0.45:
+            term = rng.choice(["1", "0", "9", "99999999", "100000000", "0,5", "0,05", "2,5", "12345678,87654321",
+                               "0,000000001", "5" * rng.randint(1, 36), number(rng)])
+            out += rng.choice("+-") + term
+        elif kind < 0.8:
+            out += "*" + rng.choice(["2", "5", "10", "99", "12345678", "99999999", "3", "7", str(rng.randint(2, 10 ** 8 - 1))])
+        elif kind < 0.9:
+            out += rng.choice("+-") + "(" + rng.choice(["-", ""]) + number(rng) + ")"
+        else:
+            out += rng.choice("+-") + number(rng) + "*" + str(rng.randint(2, 99))
+    return out
+
+
 def line(rng):
+    if rng.random() < 0.2:
+        return chain(rng)
     text = expression(rng, rng.choice([0, 1, 2, 3]))
     if rng.random() < 0.15:
         text = "-" + text
@@ -113,6 +140,11 @@ def shapes():
         "1,05^30*0,95^30",
         "1,5^300+0,5^300",
         "3,25^2000/7,5^1700",
+        "9" * 60 + "+1", "1" + "0" * 60 + "-1", "-" + "1" + "0" * 60 + "+1", "-" + "9" * 60 + "-1",
+        "1" + "0" * 60 + ",5-0,5", "1" + "0" * 60 + ",5+0,5", "1" + "0" * 50 + ",25*4", "9" * 50 + ",5*2",
+        "1" + "0" * 40 + "-" + "9" * 39, "1" + "0" * 40 + "-" + "9" * 40, "0," + "0" * 45 + "1+5",
+        "1" + "0" * 9000 + "+1" * 1000, "9" * 9895 + "+" + "1" * 9895, "9" * 9897 + "+1+1+1",
+        "9" * 9890 + "*99999999", "9" * 9892 + "*99999999", "9" * 9000 + "-1" * 500,
         # Texts at the edge of the syntax, and some it refuses (both print an empty line).
         "1+5,", ",5*,5", "00,0100+0", "5%+3", "%5+3", "5%", "-0", "-(0)", "(-5)", "0,000",
         "-(-(-(1)))+0", " 1 + 2 ", "2^-1", "(2)(3)", "--5", "+5", "1+", "()", "(1+2",

@@ -252,4 +252,39 @@ TEST(CReferenceTest, RepeatedSignedGroupsAsTheLiteralModel) {
   }
 }
 
+// A long running value changed by many short operands, which the evaluation does in place:
+// sums and differences across carries and borrows (runs of nines and zeros, a top limb that
+// borrows away), products by one-limb factors, short operands at every scale.
+TEST(CReferenceTest, LongValuesChangedByShortOperandsAsTheLiteralModel) {
+  const std::uint64_t seed = EnvNumber("ZIFFRANT_SEED", 19);
+  std::mt19937_64 rng(seed);
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  static const char* const kTerms[] = {"1",    "0",   "9",    "99999999", "100000000", "0,5", "0,05", "2,5",
+                                       "12345678,87654321", "0,000000001", "555555555555555555555555555555555555",
+                                       "(-3)", "(0-0,25)", "7*3"};
+  static const char* const kFactors[] = {"2", "5", "10", "99", "12345678", "99999999", "3", "7", "100000000", "0,5"};
+  int failures = 0;
+  for (int i = 0; i < 600 && failures < 5; ++i) {
+    const int length = 33 + pick(120);
+    std::string first = std::to_string(1 + pick(9));
+    const char run = "9051"[pick(4)];
+    const int repeated = pick(length);
+    for (int d = 1; d < length; ++d) first += d <= repeated ? run : static_cast<char>('0' + pick(10));
+    if (pick(2) == 0) first.insert(static_cast<std::size_t>(1 + pick(length - 1)), ",");
+    std::string expression = (pick(3) == 0 ? "-" : "") + first;
+    const int operations = 1 + pick(30);
+    for (int k = 0; k < operations; ++k) {
+      if (pick(3) == 0) {
+        expression += std::string("*") + kFactors[pick(10)];
+      } else {
+        expression += (pick(2) ? "+" : "-") + std::string(kTerms[pick(14)]);
+      }
+    }
+    const std::string difference = CompareWithModel(expression, pick(2) ? 3 : 50);
+    if (difference.empty()) continue;
+    ++failures;
+    ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), chain " << i << ": " << difference.substr(0, 3000);
+  }
+}
+
 }  // namespace
