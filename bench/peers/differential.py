@@ -163,17 +163,20 @@ def main():
     parser.add_argument("--gmp", default=os.path.join(HERE, "..", "..", "build-calc-rel", "bench", "peers", "gmp_eval"))
     parser.add_argument("--count", type=int, default=4000, help="expressions per run (default 4000)")
     parser.add_argument("--seed", type=int, default=int(os.environ.get("ZIFFRANT_SEED", "20261219")))
+    parser.add_argument("--limit", type=int, help="the operand limit of a build with another capacity (gmp_eval --limit)")
     args = parser.parse_args()
     print("seed %d (ZIFFRANT_SEED or --seed to change it)" % args.seed)
     rng = random.Random(args.seed)
     roundings = [1, 2, 5, 20, 50, 200, 999]
+    if args.limit:
+        roundings = [r for r in roundings if r < args.limit]
     differ = 0
     failed_both = 0
     total = 0
     for rounding in roundings:
         lines = shapes() + [line(rng) for _ in range(args.count // len(roundings))]
         z = run([args.ziffrant, "--all-digits", "--rounding", str(rounding), "--visible-digits", "1000"], lines)
-        g = run([args.gmp, "--rounding", str(rounding)], lines)
+        g = run([args.gmp, "--rounding", str(rounding)] + (["--limit", str(args.limit)] if args.limit else []), lines)
         for text, a, b in zip(lines, z, g):
             total += 1
             if a == b:

@@ -27,7 +27,9 @@
 // stack that computes every operation as soon as precedence allows, so a sum of any length
 // keeps one running value: the memory is the line's text and the values in flight.
 //
-//     gmp_eval [--rounding N] [--capacity N] < expressions
+// --limit N sets the operand limit apart from the capacity (a test build's tiny one).
+//
+//     gmp_eval [--rounding N] [--capacity N] [--limit N] < expressions
 
 #include <gmp.h>
 #include <unistd.h>
@@ -1028,19 +1030,21 @@ bool ParseNumber(const char* text, std::uint64_t& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::uint64_t rounding = 50, capacity = 10000;
+  std::uint64_t rounding = 50, capacity = 10000, limit = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounding") == 0 && i + 1 < argc && ParseNumber(argv[i + 1], rounding)) {
       ++i;
     } else if (std::strcmp(argv[i], "--capacity") == 0 && i + 1 < argc && ParseNumber(argv[i + 1], capacity) &&
                capacity > 100) {
       ++i;
+    } else if (std::strcmp(argv[i], "--limit") == 0 && i + 1 < argc && ParseNumber(argv[i + 1], limit) && limit > 0) {
+      ++i;
     } else {
-      std::fprintf(stderr, "usage: gmp_eval [--rounding N] [--capacity N] < expressions\n");
+      std::fprintf(stderr, "usage: gmp_eval [--rounding N] [--capacity N] [--limit N] < expressions\n");
       return 2;
     }
   }
-  Evaluator evaluator(rounding, capacity - 100);
+  Evaluator evaluator(rounding, limit != 0 ? limit : capacity - 100);
   // The input in one growing buffer (realloc moves large blocks by remapping, not copying);
   // each line is evaluated when its end has arrived.
   std::size_t capacityBytes = 1 << 20, filled = 0, start = 0, searched = 0;
