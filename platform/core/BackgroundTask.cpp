@@ -163,12 +163,13 @@ void CBackgroundTask::Deliver(std::shared_ptr<CRun> run, bool cancelled) {
   if (run == m_pRun) {
     std::shared_ptr<CRun> current = std::move(m_pRun);
     // A job that has ended has only its last steps to go; a cancelled one may take longer and
-    // is joined once it has ended.
-    if (m_thread.joinable()) {
-      if (current->HasEnded())
-        m_thread.join();
-      else
-        m_retiring.push_back({current, std::move(m_thread)});
+    // is joined once it has ended. A run done with forgets its owner: what it posted may
+    // still wait in the queue when the task is gone.
+    if (m_thread.joinable() && !current->HasEnded()) {
+      m_retiring.push_back({current, std::move(m_thread)});
+    } else {
+      if (m_thread.joinable()) m_thread.join();
+      current->m_pOwner = nullptr;
     }
   }
   run->m_onProgress = nullptr;
@@ -182,6 +183,7 @@ void CBackgroundTask::JoinFinished() {
   for (auto it = m_retiring.begin(); it != m_retiring.end();) {
     if (it->run->HasEnded()) {
       if (it->thread.joinable()) it->thread.join();
+      it->run->m_pOwner = nullptr;
       it = m_retiring.erase(it);
     } else {
       ++it;

@@ -320,3 +320,31 @@ TEST(BackgroundTask, DestroyingARunningTaskStopsItsJobAndNoHandlerRunsAfterwards
   queue.Drain();
   EXPECT_FALSE(handlerRan);
 }
+
+// What a job posted may still wait in the queue when its task is gone: it must not reach the
+// task, whichever way the job finished.
+TEST(BackgroundTask, WhatAFinishedJobPostedDoesNotReachItsTaskOnceItIsGone) {
+  CTestQueue queue(-1ms);
+  int finishes = 0;
+  {
+    CBackgroundTask task("test");
+    // Ends within the grace: its own finish and its progress are still queued.
+    task.Start([](CTaskContext& context) { context.ReportProgress(1); }, [](int) {}, [&](bool) { ++finishes; });
+    EXPECT_EQ(finishes, 1);
+  }
+  EXPECT_GT(queue.Pending(), 0u);
+  queue.Drain();
+  EXPECT_EQ(finishes, 1);
+
+  SetTaskGrace(0ms);
+  {
+    CGate gate;  // outlives the task, whose end waits for the job
+    CBackgroundTask task("test");
+    task.Start([&](CTaskContext& context) { gate.Wait(context); }, nullptr, [&](bool) { ++finishes; });
+    task.Cancel();
+    EXPECT_EQ(finishes, 2);
+    // The cancelled job ends and posts; its thread is joined when the task goes.
+  }
+  queue.Drain();
+  EXPECT_EQ(finishes, 2);
+}
