@@ -63,8 +63,7 @@ struct LargeValue {
   // |x| to the power of the integer part of |e|, the exact value rounded half away from zero to
   // `fraction` digits. Refused (false) when the integer digits of |x|^(n-1) and of |x| together
   // exceed `limit`, n > 0, |x| neither 0 nor 1 (the capacity of the last multiplication).
-  // Huge exponents and fractions are computed with guard digits in intervals, with more digits
-  // until the rounding is decided, so the result is the one the exact value gives.
+  // Power::Raise (number/Power.h) computes it.
   static bool Power(const LargeValue& x, const LargeValue& e, std::uint64_t fraction, std::uint64_t limit, LargeValue& out);
 
   // Appends the canonical text: "-" when negative, the integer digits ("0" below 1), then "," and
