@@ -330,6 +330,68 @@ bool ExactPower(const CBase& x, const CBits& m, std::uint64_t nSmall, std::uint6
   return true;
 }
 
+// Digits of a short power at most: 32 limbs, on the stack.
+constexpr std::uint64_t kShortDigits = 256;
+constexpr std::size_t kShortLimbs = kShortDigits / kLimbDigits;
+
+// out = a * b for numbers of at most kShortLimbs + 1 limbs together; returns the limbs of out.
+// A column holds at most kShortLimbs / 2 + 1 products below 10^16, so it sums in 64 bits with
+// one carry pass at the end.
+std::size_t MultiplyShort(const Limb* a, std::size_t na, const Limb* b, std::size_t nb, Limb* out) {
+  assert(na + nb <= kShortLimbs + 2);
+  std::uint64_t columns[kShortLimbs + 2];
+  std::fill(columns, columns + na + nb, 0);
+  for (std::size_t i = 0; i < na; ++i)
+    for (std::size_t j = 0; j < nb; ++j) columns[i + j] += static_cast<std::uint64_t>(a[i]) * b[j];
+  std::uint64_t carry = 0;
+  for (std::size_t k = 0; k < na + nb; ++k) {
+    const std::uint64_t v = columns[k] + carry;
+    out[k] = static_cast<Limb>(v % kLimbBase);
+    carry = v / kLimbBase;
+  }
+  std::size_t n = na + nb;
+  while (n > 0 && out[n - 1] == 0) --n;
+  return n;
+}
+
+// The exact way for a power of at most kShortDigits digits (n X's digits at most): no memory but
+// the result's, which a caller that reuses it already holds.
+bool ShortPower(const CBase& x, std::uint64_t n, std::uint64_t fraction, std::uint64_t limit, LargeValue& out) {
+  Limb y[kShortLimbs + 2], t[kShortLimbs + 2];
+  const Limb* X = x.digits.data();
+  const std::size_t nx = x.digits.size();
+  std::copy(X, X + nx, y);
+  std::size_t ny = nx;
+  // y = X^m, m = n - 1, from the top bit of m; the value of x^m is y 10^(-m s).
+  const std::uint64_t m = n - 1;
+  if (m == 0) {
+    y[0] = 1;
+    ny = 1;
+  }
+  int top = 63;
+  while (m != 0 && ((m >> top) & 1) == 0) --top;
+  for (int i = top - 1; m != 0 && i >= 0; --i) {
+    ny = MultiplyShort(y, ny, y, ny, t);
+    std::copy(t, t + ny, y);
+    if ((m >> i) & 1) {
+      ny = MultiplyShort(y, ny, X, nx, t);
+      std::copy(t, t + ny, y);
+    }
+  }
+  // The capacity of the last multiplication, then x^n.
+  std::uint64_t topDigits = 1;
+  while (topDigits < kLimbDigits && y[ny - 1] >= kPow10[topDigits]) ++topDigits;
+  const std::int64_t digits = static_cast<std::int64_t>((ny - 1) * kLimbDigits + topDigits - m * x.scale);
+  if (static_cast<std::uint64_t>(std::max<std::int64_t>(digits, 1)) + x.integerDigits > limit) return false;
+  out.m_limbs.resize(ny + nx);
+  out.m_limbs.resize(MultiplyShort(y, ny, X, nx, out.m_limbs.data()));
+  out.m_nScale = n * x.scale;
+  out.m_bNegative = false;
+  LargeValue::Canonicalize(out);
+  LargeValue::Round(out, fraction);
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sizes from logarithms.
 
@@ -667,7 +729,8 @@ bool Raise(const LargeValue& x, const LargeValue& e, std::uint64_t fraction, std
   assert(&out != &x && &out != &e);
   out.m_bNegative = false;
   // P1: n, and the powers that need no arithmetic.
-  Limbs n = e.m_limbs;
+  thread_local Limbs n, m;
+  n.assign(e.m_limbs.begin(), e.m_limbs.end());
   ShiftDown(n, e.m_nScale);
   const bool one = x.m_nScale == 0 && x.m_limbs.size() == 1 && x.m_limbs[0] == 1;
   if (n.empty() || one) {
@@ -681,8 +744,6 @@ bool Raise(const LargeValue& x, const LargeValue& e, std::uint64_t fraction, std
   }
   const std::uint64_t baseDigits = Digits(x.m_limbs);
   const CBase base{x.m_limbs, x.m_nScale, LargeValue::IntegerDigits(x), baseDigits > x.m_nScale};
-  Limbs m = n;
-  SubtractFrom(m, Limbs(1, 1));
   std::uint64_t nSmall = 0;
   const bool small = ToU64(n, nSmall);
   // The digits of X^n are at most n times those of X.
@@ -690,8 +751,9 @@ bool Raise(const LargeValue& x, const LargeValue& e, std::uint64_t fraction, std
                                         ? nSmall * baseDigits
                                         : std::numeric_limits<std::uint64_t>::max();
   // P2: a short power, exactly.
-  constexpr std::uint64_t kShortDigits = 256;
-  if (exactDigits <= kShortDigits) return ExactPower(base, BitsOf(m), nSmall, fraction, limit, out);
+  if (exactDigits <= kShortDigits) return ShortPower(base, nSmall, fraction, limit, out);
+  m.assign(n.begin(), n.end());
+  SubtractFrom(m, Limbs(1, 1));
   // P3: what the logarithms decide.
   const CSize size = SizeOf(base, n, m, fraction, limit);
   if (size.refused) return false;
