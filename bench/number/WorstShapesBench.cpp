@@ -4,7 +4,8 @@
 // The shapes are the worst found by a search over each operation (bench/README.md holds the
 // table): powers of long bases near 1 from both sides to exponents of up to 9900 digits, with
 // results near the capacity and below 1, by every way the power has; long quotients, products,
-// sums and differences. Every operand is made from a fixed pseudo-random sequence.
+// sums and differences; and the shortest powers, for scale. Every operand is made from a fixed
+// pseudo-random sequence.
 
 #include <benchmark/benchmark.h>
 
@@ -148,7 +149,7 @@ std::vector<CShape> Shapes() {
   shapes.push_back(NearOnePower(true, 130, 9880, 1, 140));
   // Long bases to short exponents: a base with an integer part to a result near the capacity,
   // one just below a power of ten, whole bases.
-  shapes.push_back({"12,(9897 digits)^9000, rounding 1000", '^', "12," + Digits(9897, 5), "9000", 1000});
+  shapes.push_back({"12,(9897 digits)^8000, rounding 1000", '^', "12," + Digits(9897, 5), "8000", 1000});
   shapes.push_back({"0,(9898 digits)^3, rounding 1000", '^', "0," + Digits(9898, 6), "3", 1000});
   shapes.push_back({"9,(9898 nines)^9899, rounding 1000", '^', "9," + Nines(9898), "9899", 1000});
   shapes.push_back({"2^32884", '^', "2", "32884", 50});
@@ -160,7 +161,7 @@ std::vector<CShape> Shapes() {
     const std::string r = ", rounding " + std::to_string(f);
     shapes.push_back({"9900 digits / 9900 digits" + r, '/', whole, whole2, f});
     shapes.push_back({"9900 digits / 7" + r, '/', whole, "7", f});
-    shapes.push_back({"1 / 9900 digits" + r, '/', "1", whole2, f});
+    shapes.push_back({"1 / 0,(9898)" + r, '/', "1", fraction2, f});
     shapes.push_back({"0,(9898) / 0,(9898)" + r, '/', fraction, fraction2, f});
     shapes.push_back({"9899 digits / 0,(9898)" + r, '/', whole.substr(1), fraction2, f});
     shapes.push_back({"0,(9898) * 0,(9898)" + r, '*', fraction, fraction2, f});
@@ -169,6 +170,11 @@ std::vector<CShape> Shapes() {
   shapes.push_back({"9899 digits * 0,(9898)", '*', whole.substr(1), fraction2, 1000});
   shapes.push_back({"9899 digits + 0,(9898)", '+', whole.substr(1), fraction2, 1000});
   shapes.push_back({"9899 digits - 0,(9898)", '-', whole.substr(1), fraction2, 1000});
+  // The shortest powers, for scale: exact by squaring on the stack.
+  shapes.push_back({"short: 0,5^10", '^', "0,5", "10", 50});
+  shapes.push_back({"short: 1,5^17", '^', "1,5", "17", 50});
+  shapes.push_back({"short: 1,05^30, rounding 2", '^', "1,05", "30", 2});
+  shapes.push_back({"short: 100,5^3", '^', "100,5", "3", 50});
   return shapes;
 }
 
@@ -187,7 +193,7 @@ const bool kRegistered = [] {
   static const std::vector<CShape> shapes = Shapes();
   for (const CShape& shape : shapes)
     benchmark::RegisterBenchmark(shape.name.c_str(), [&shape](benchmark::State& state) { Run(state, shape); })
-        ->Unit(benchmark::kMillisecond)
+        ->Unit(benchmark::kMicrosecond)
         ->MinTime(0.2);
   return true;
 }();
