@@ -123,3 +123,30 @@ TEST_F(Keys, MnemonicsWorkOnTheLatinAndTheRussianLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog's button: "&Очистить всё" of the history dialog, by «О» and by its Latin key "j".
+TEST_F(Keys, ADialogsButtonAnswersToItsKeyOnEitherLayout) {
+  for (const char16_t key : {u'о', u'j'}) {
+    CZiffrantDlg dialog;
+    ExpectDialog(IDD_ZIFFRANT_DIALOG, [&](CQtDialogWindow& window) {
+      dialog.m_strHistory = "1+1 =\r\n2\r\n\r\n";
+      ExpectDialog(IDD_HISTORY, [&](CQtDialogWindow& history) {
+        Activate(history);
+        auto* text = dynamic_cast<QPlainTextEdit*>(history.Control(IDC_HISTORY_TEXT));
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(text->toPlainText().isEmpty());
+        Press(text, key, Qt::AltModifier);
+        EXPECT_EQ(text->toPlainText(), QString()) << "cleared, and nothing typed";
+        Click(history.Control(IDOK));
+      });
+      Click(window.Control(IDC_HISTORY));
+      EXPECT_EQ(dialog.m_strHistory, "") << QString(QChar(key)).toStdString();
+      dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+  }
+}
+
+}  // namespace
