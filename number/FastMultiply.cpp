@@ -98,7 +98,9 @@ inline u32 Reduce2(u32 x, u32 twoP) { return x >= twoP ? x - twoP : x; }
 // The roots of unity of one prime in Montgomery form: forward[len + j] = w^j and
 // inverse[len + j] = w^-j for the primitive root w of order 2 len, for every power of two len
 // below the table's size. The levels do not depend on the transform length, so one table serves
-// every length up to its size.
+// every length up to its size. They are kept for the thread's next product: at most 24 bytes
+// per word of the longest transform it ran (12 MB for the 2^19 words of two 2 * 10^6-digit
+// operands).
 struct CRoots {
   std::vector<u32> forward;
   std::vector<u32> inverse;
@@ -109,8 +111,8 @@ CRoots& RootsFor(unsigned prime, std::size_t length) {
   CRoots& r = roots[prime];
   if (r.forward.size() >= length) return r;
   const CPrime& q = kPrimes[prime];
-  r.forward.assign(length, 0);
-  r.inverse.assign(length, 0);
+  // Built aside and swapped in, so a failed allocation leaves the old tables as they were.
+  CRoots built{std::vector<u32>(length, 0), std::vector<u32>(length, 0)};
   const std::size_t half = length / 2;
   const u64 w = PowMod(q.generator, (q.p - 1) / length, q.p);
   const u64 wInverse = PowMod(w, q.p - 2, q.p);
@@ -118,17 +120,18 @@ CRoots& RootsFor(unsigned prime, std::size_t length) {
   u64 f = mont;
   u64 g = mont;
   for (std::size_t j = 0; j < half; ++j) {
-    r.forward[half + j] = static_cast<u32>(f);
-    r.inverse[half + j] = static_cast<u32>(g);
+    built.forward[half + j] = static_cast<u32>(f);
+    built.inverse[half + j] = static_cast<u32>(g);
     f = f * w % q.p;
     g = g * wInverse % q.p;
   }
   for (std::size_t len = half / 2; len >= 1; len /= 2) {
     for (std::size_t j = 0; j < len; ++j) {
-      r.forward[len + j] = r.forward[2 * len + 2 * j];
-      r.inverse[len + j] = r.inverse[2 * len + 2 * j];
+      built.forward[len + j] = built.forward[2 * len + 2 * j];
+      built.inverse[len + j] = built.inverse[2 * len + 2 * j];
     }
   }
+  std::swap(r, built);
   return r;
 }
 
