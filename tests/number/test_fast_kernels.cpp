@@ -29,6 +29,7 @@
 #include "number/DigitKernels.h"
 #include "number/FastDivide.h"
 #include "number/FastMultiply.h"
+#include "number/LargeValue.h"
 
 namespace {
 
@@ -388,6 +389,129 @@ TEST(FastDivide, LongOperands) {
       const Limbs n = Dividend(kind, 2 * nd - 125, d, rng);
       ASSERT_TRUE(DivisionMatches(n, d, DigitKernels::DivideLimbs)) << "nd " << nd << ", kind " << kind;
     }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// LargeValue on the fast kernels: long products, quotients and powers as texts, against GMP.
+
+std::string RandomDigits(std::size_t count, std::mt19937_64& rng) {
+  std::string s(count, '0');
+  for (char& c : s) c = static_cast<char>('0' + rng() % 10);
+  if (count > 0 && s[0] == '0') s[0] = '4';
+  return s;
+}
+
+LargeValue Read(const std::string& text) {
+  LargeValue v;
+  LargeValue::CNumberText info;
+  LargeValue::FromNumberText(text.data(), text.size(), v, info);
+  return v;
+}
+
+std::string Text(const LargeValue& v) {
+  std::string out;
+  LargeValue::AppendText(v, out);
+  return out;
+}
+
+// The canonical text of q * 10^-fraction: no zero at the end of the fraction, no bare comma.
+std::string CanonicalText(const mpz_class& q, std::size_t fraction) {
+  std::string s = q.get_str();
+  if (fraction == 0) return s;
+  if (s.size() < fraction + 1) s.insert(0, fraction + 1 - s.size(), '0');
+  s.insert(s.size() - fraction, ",");
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == ',') s.pop_back();
+  return s;
+}
+
+mpz_class PowerOfTen(std::size_t e) {
+  mpz_class p;
+  mpz_ui_pow_ui(p.get_mpz_t(), 10, e);
+  return p;
+}
+
+// The digits of a text without its comma, and how many follow the comma.
+std::pair<mpz_class, std::size_t> Scaled(std::string text) {
+  const std::size_t comma = text.find(',');
+  std::size_t fraction = 0;
+  if (comma != std::string::npos) {
+    fraction = text.size() - comma - 1;
+    text.erase(comma, 1);
+  }
+  return {mpz_class(text, 10), fraction};
+}
+
+// |a| / |b| to `fraction` digits, half away from zero, as the canonical text.
+std::string ExpectedQuotient(const std::string& a, const std::string& b, std::size_t fraction) {
+  const auto [x, fa] = Scaled(a);
+  const auto [y, fb] = Scaled(b);
+  const mpz_class num = x * PowerOfTen(fb + fraction);
+  const mpz_class den = y * PowerOfTen(fa);
+  mpz_class q = num / den;
+  const mpz_class rem = num - q * den;
+  if (2 * rem >= den) q += 1;
+  return CanonicalText(q, fraction);
+}
+
+TEST(LargeValueOnFastKernels, LongQuotientsRoundHalfAwayFromZero) {
+  // Dividends of twice the divisor's length past the Newton threshold, with fractions; and
+  // exact ties: a = b * Q / 10^(r+1) with Q ending in 5 (rounds up) or 4 (rounds down).
+  std::mt19937_64 rng(Seed() + 11);
+  const std::size_t divisorDigits = FastDivide::kDivideThreshold * 8 + 1000;
+  for (std::size_t fraction : {0u, 1u, 7u, 30u}) {
+    std::string a = RandomDigits(2 * divisorDigits + 3000, rng);
+    std::string b = RandomDigits(divisorDigits, rng);
+    a.insert(a.size() - 1234, ",");
+    b.insert(b.size() - 77, ",");
+    LargeValue out;
+    LargeValue::Quotient(Read(a), Read(b), fraction, out);
+    ASSERT_EQ(Text(out), ExpectedQuotient(a, b, fraction)) << "fraction " << fraction << SeedNote();
+    for (char last : {'5', '4'}) {
+      const std::string b2 = RandomDigits(divisorDigits, rng);
+      std::string q = RandomDigits(divisorDigits + 9, rng);
+      q.back() = last;
+      std::string a2 = mpz_class(mpz_class(b2, 10) * mpz_class(q, 10)).get_str();
+      a2.insert(a2.size() - (fraction + 1), ",");
+      LargeValue::Quotient(Read(a2), Read(b2), fraction, out);
+      std::string expected = q.substr(0, q.size() - 1);
+      if (last == '5') expected = mpz_class(mpz_class(expected, 10) + 1).get_str();
+      ASSERT_EQ(Text(out), CanonicalText(mpz_class(expected, 10), fraction)) << "tie " << last << SeedNote();
+      ASSERT_EQ(Text(out), ExpectedQuotient(a2, b2, fraction));
+    }
+  }
+}
+
+TEST(LargeValueOnFastKernels, LongProductsWithFractions) {
+  std::mt19937_64 rng(Seed() + 12);
+  for (std::size_t digits : {6000u, 30000u}) {
+    std::string a = RandomDigits(digits, rng) + "000";
+    std::string b = RandomDigits(digits - 1111, rng);
+    a.insert(a.size() - 1234, ",");
+    b.insert(b.size() - 77, ",");
+    LargeValue out;
+    LargeValue::Multiply(Read(a), Read(b), out);
+    const auto [x, fa] = Scaled(a);
+    const auto [y, fb] = Scaled(b);
+    ASSERT_EQ(Text(out), CanonicalText(x * y, fa + fb)) << digits << " digits" << SeedNote();
+  }
+}
+
+TEST(LargeValueOnFastKernels, LongPowersOfWholeBases) {
+  // Squares and products of the power's steps on the transform; 2^3321500 and 3^2000000 * 7
+  // (about 10^6 digits) in the long run.
+  struct CCase {
+    unsigned long base, exponent;
+  };
+  const std::vector<CCase> cases = LongRun() ? std::vector<CCase>{{2, 3321500}, {3, 2000000}, {99999999, 30001}}
+                                             : std::vector<CCase>{{2, 200000}, {3, 65537}, {99999999, 3001}};
+  for (const CCase& c : cases) {
+    LargeValue out;
+    ASSERT_TRUE(LargeValue::Power(Read(std::to_string(c.base)), Read(std::to_string(c.exponent)), 0, 2000000, out));
+    mpz_class expected;
+    mpz_ui_pow_ui(expected.get_mpz_t(), c.base, c.exponent);
+    ASSERT_EQ(Text(out), expected.get_str()) << c.base << "^" << c.exponent;
   }
 }
 
