@@ -461,7 +461,19 @@ void TransformMultiply(const Limb* a, std::size_t na, const Limb* b, std::size_t
   assert(na >= nb && nb >= 1 && a != nullptr && b != nullptr && out != nullptr);
   assert(LimbsInRange(a, na) && LimbsInRange(b, nb));
   assert(Disjoint(out, na + nb, a, na) && Disjoint(out, na + nb, b, nb));
-  assert(nb <= kMaxTransformLimbs / 2);
+  // M0: a b longer than a quarter of the longest transform goes in parts of that quarter, so
+  // that every transform below stays within the roots of unity the primes have.
+  if (nb > kMaxTransformLimbs / 4) {
+    constexpr std::size_t part = kMaxTransformLimbs / 4;
+    std::memset(out, 0, (na + nb) * sizeof(Limb));
+    std::vector<Limb> product(na + part);
+    for (std::size_t offset = 0; offset < nb; offset += part) {
+      const std::size_t len = std::min(part, nb - offset);
+      DigitKernels::Multiply(a, na, b + offset, len, product.data());  // a short last part by schoolbook
+      AddInPlace(out + offset, na + nb - offset, product.data(), na + len);
+    }
+    return;
+  }
   // M1: one transform when the whole product fits one of at most twice the length that pieces
   // of a would need; otherwise pieces of a of length n - nb + 1 with one transform of b.
   const std::size_t whole = TransformLength(na + nb - 1);
@@ -489,7 +501,10 @@ void TransformSquare(const Limb* a, std::size_t na, Limb* out) {
   assert(na >= 1 && a != nullptr && out != nullptr);
   assert(LimbsInRange(a, na));
   assert(Disjoint(out, 2 * na, a, na));
-  assert(2 * na <= kMaxTransformLimbs);
+  if (2 * na > kMaxTransformLimbs) {
+    TransformMultiply(a, na, a, na, out);  // in parts
+    return;
+  }
   // S1: one forward transform per prime, its pointwise square, the inverse.
   const std::size_t n = TransformLength(2 * na - 1);
   std::unique_ptr<u32[]> residues(new u32[3 * n]);

@@ -3,7 +3,8 @@
 operands read from decimal text, the operation exact or rounded half away from zero, every
 digit of the result written as text. The digits come from the same generator as the benchmark.
 
-Usage: peer_decimal.py [repeats]   (prints the median of the repeats per row, in milliseconds)
+Usage: peer_decimal.py [repeats]   (prints the median of the repeats per row: processor time in
+milliseconds, as the benchmark reports it beside the wall time, since the machine may be shared)
 Pin it to a core as the benchmark is, e.g. taskset -c 3 python3 bench/number/peer_decimal.py 5
 """
 import decimal
@@ -78,9 +79,9 @@ def main():
     for name, fn, args in rows():
         times = []
         for _ in range(repeats):
-            start = time.perf_counter()
+            start = time.process_time()
             fn(*args)
-            times.append((time.perf_counter() - start) * 1000)
+            times.append((time.process_time() - start) * 1000)
         print(f'{name:40s} {statistics.median(times):10.3f} ms')
 
 

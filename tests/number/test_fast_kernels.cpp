@@ -282,6 +282,22 @@ TEST(TransformMultiply, LongOperands) {
   }
 }
 
+TEST(TransformMultiply, BeyondTheLongestTransform) {
+  // Operands past a quarter of the longest transform go in parts (only in the long run: a
+  // product of 3.4 * 10^7 digits).
+  if (!LongRun()) GTEST_SKIP() << "ZIFFRANT_LONG=1 runs it";
+  std::mt19937_64 rng(Seed() + 13);
+  const std::size_t n = FastMultiply::kMaxTransformLimbs / 4 + 3;
+  const Limbs a = Make(Shape::kNines, n, rng);
+  const Limbs b = Make(Shape::kRandom, n, rng);
+  COutput product(2 * n);
+  DigitKernels::Multiply(a.data(), n, b.data(), n, product.data());
+  ASSERT_TRUE(ProductMatches(a, b, product));
+  COutput square(2 * n);
+  DigitKernels::Square(b.data(), n, square.data());
+  ASSERT_TRUE(ProductMatches(b, b, square));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The reciprocal and the division.
 
