@@ -480,7 +480,9 @@ static std::int64_t DivideScaled(std::vector<std::int64_t>& r, const std::vector
   auto estimate = [&](std::size_t k) {
     const std::size_t t = k + nd - 1;
     const std::size_t low = t >= 2 ? t - 2 : 0;
-    if ((nq - 1 - k) % 128 == 127) carryRange(0, low);
+    // Rows so far touched limbs k and above only, and carries run upwards: the limbs below k
+    // are still the dividend's, so the periodic full carry starts at k (linear in the quotient).
+    if ((nq - 1 - k) % 128 == 127) carryRange(std::min(k, low), low);
     carryRange(low, t + 2);
     // Fold the two limbs above t into it: the remainder is below 2 * divisor * base^(k+1).
     r[t] += (r[t + 1] + r[t + 2] * static_cast<std::int64_t>(kBase)) * static_cast<std::int64_t>(kBase);

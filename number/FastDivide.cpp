@@ -170,54 +170,54 @@ void Reciprocal(const Limb* d, std::size_t m, Limb* v) {
   std::memcpy(v, out.data(), (m + 1) * sizeof(Limb));
 }
 
-void Divide(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, Limb* q, Limb* rem) {
-  assert(nd >= 2 && nn >= nd);
-  assert(n != nullptr && d != nullptr && q != nullptr && rem != nullptr);
-  assert(d[nd - 1] != 0);
-  assert(LimbsInRange(n, nn) && LimbsInRange(d, nd));
-  const std::size_t nq = nn - nd + 1;
-  assert(Disjoint(q, nq, n, nn) && Disjoint(q, nq, d, nd));
-  assert(Disjoint(rem, nd, n, nn) && Disjoint(rem, nd, d, nd) && Disjoint(rem, nd, q, nq));
-  // D1: normalize: both times 10^s, so that the divisor's top limb has eight digits.
-  unsigned topDigits = 1;
-  while (topDigits < kLimbDigits && d[nd - 1] >= kPow10[topDigits]) ++topDigits;
-  const unsigned s = kLimbDigits - topDigits;
-  Limbs divisor(d, d + nd);
-  [[maybe_unused]] const Limb divisorCarry = DigitKernels::MultiplySmall(divisor.data(), nd, kPow10[s]);
-  assert(divisorCarry == 0);
-  Limbs dividend(n, n + nn);
-  dividend.push_back(DigitKernels::MultiplySmall(dividend.data(), nn, kPow10[s]));
-  const std::size_t nu = nn + 1;
-  // D2: the reciprocal of the divisor to m = nq + 2 limbs decides the quotient to a few units:
-  // the divisor's top m limbs when it is longer, the divisor with zero limbs below it (and the
-  // dividend with as many) when it is shorter.
-  const std::size_t m = nq + 2;
-  const std::size_t low = nd > m ? nd - m : 0;
-  const std::size_t pad = m > nd ? m - nd : 0;
+namespace {
+
+// A divisor scaled so that its top limb has eight digits, with its reciprocal to m limbs:
+// v ~ B^(2m) / top, top being the divisor's top m limbs (the low = nd - m below dropped) or the
+// divisor times B^pad (pad = m - nd) when it is shorter.
+struct CPreparedDivisor {
+  Limbs limbs;
+  std::size_t m = 0, low = 0, pad = 0;
+  Limbs v;
+};
+
+void Prepare(CPreparedDivisor& p, std::size_t m) {
+  const std::size_t nd = p.limbs.size();
+  p.m = m;
+  p.low = nd > m ? nd - m : 0;
+  p.pad = m > nd ? m - nd : 0;
   Limbs top(m, 0);
-  std::memcpy(top.data() + pad, divisor.data() + low, (nd - low) * sizeof(Limb));
-  Limbs v(m + 1);
-  Reciprocal(top.data(), m, v.data());
-  top = Limbs();
-  // D3: the quotient estimate: the dividend's top limbs (the dividend times B^pad when the
-  // divisor was padded) times v, over B^(2m). Of the dividend, nq + 3 limbs are enough: the
-  // ones below change the estimate by less than 10 B^-2.
+  std::memcpy(top.data() + p.pad, p.limbs.data() + p.low, (nd - p.low) * sizeof(Limb));
+  p.v.assign(m + 1, 0);
+  Reciprocal(top.data(), m, p.v.data());
+}
+
+// q = floor(u / divisor) in nu - nd + 1 limbs and r = u mod divisor in nd limbs, for a u of
+// nu >= nd limbs whose quotient has at most m - 1 limbs, so the reciprocal decides it to a few
+// units.
+void DivideWithReciprocal(const Limb* u, std::size_t nu, const CPreparedDivisor& p, Limbs& q, Limbs& r) {
+  const Limbs& divisor = p.limbs;
+  const std::size_t nd = divisor.size();
+  const std::size_t nq = nu - nd + 1;
+  assert(nu >= nd && nq + 1 <= p.m);
+  // Q1: the estimate: u's top limbs (u times B^pad for a padded divisor) times v, over B^(2m).
+  // Of u, nq + 2 limbs are enough: the ones below change the estimate by less than 10 B^-3.
   Limbs estimate;
   {
-    const std::size_t length = nu - low;  // limbs of the dividend's top part, times B^pad
-    const std::size_t skip = length > nq + 3 ? length - (nq + 3) : 0;
-    Limbs p = Product(dividend.data() + low + skip, length - skip, v.data(), m + 1);
-    estimate.assign(p.begin() + static_cast<std::ptrdiff_t>(2 * m - pad - skip), p.end());
+    const std::size_t length = nu - p.low;
+    const std::size_t skip = length > nq + 2 ? length - (nq + 2) : 0;
+    const Limbs product = Product(u + p.low + skip, length - skip, p.v.data(), p.m + 1);
+    estimate.assign(product.begin() + static_cast<std::ptrdiff_t>(2 * p.m - p.pad - skip), product.end());
   }
-  assert(estimate.size() == nq + 1);
-  // D4: the product with the divisor; while above the dividend, the estimate was too big.
+  assert(estimate.size() == nq);
+  // Q2: the product with the divisor; while above u, the estimate was too big.
   Limbs product = Product(estimate.data(), estimate.size(), divisor.data(), nd);
-  while (Compare(product.data(), product.size(), dividend.data(), nu) > 0) {
+  while (Compare(product.data(), product.size(), u, nu) > 0) {
     SubtractSmall(estimate.data(), estimate.size(), 1);
     SubtractInPlace(product.data(), product.size(), divisor.data(), nd);
   }
-  // D5: the remainder, below a few divisors; brought below one divisor.
-  Limbs r = dividend;
+  // Q3: the remainder, below a few divisors; brought below one divisor.
+  r.assign(u, u + nu);
   SubtractInPlace(r.data(), nu, product.data(), product.size());
   product = Limbs();
   for (int step = 0; step < 4 && Compare(r.data(), nu, divisor.data(), nd) >= 0; ++step) {
@@ -234,10 +234,61 @@ void Divide(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, Limb* 
     std::fill(r.begin(), r.end(), 0);
     std::copy(rest.begin(), rest.end(), r.begin());
   }
-  // D6: the quotient, and the remainder scaled back by 10^s (exact: both were scaled).
-  assert(estimate[nq] == 0);
-  std::memcpy(q, estimate.data(), nq * sizeof(Limb));
   assert(Trimmed(r.data(), nu) <= nd);
+  r.resize(nd);
+  q.swap(estimate);
+}
+
+}  // namespace
+
+void Divide(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, Limb* q, Limb* rem) {
+  assert(nd >= 2 && nn >= nd);
+  assert(n != nullptr && d != nullptr && q != nullptr && rem != nullptr);
+  assert(d[nd - 1] != 0);
+  assert(LimbsInRange(n, nn) && LimbsInRange(d, nd));
+  const std::size_t nq = nn - nd + 1;
+  assert(Disjoint(q, nq, n, nn) && Disjoint(q, nq, d, nd));
+  assert(Disjoint(rem, nd, n, nn) && Disjoint(rem, nd, d, nd) && Disjoint(rem, nd, q, nq));
+  // D1: normalize: both times 10^s, so that the divisor's top limb has eight digits.
+  unsigned topDigits = 1;
+  while (topDigits < kLimbDigits && d[nd - 1] >= kPow10[topDigits]) ++topDigits;
+  const unsigned s = kLimbDigits - topDigits;
+  CPreparedDivisor divisor;
+  divisor.limbs.assign(d, d + nd);
+  [[maybe_unused]] const Limb divisorCarry = DigitKernels::MultiplySmall(divisor.limbs.data(), nd, kPow10[s]);
+  assert(divisorCarry == 0);
+  Limbs dividend(n, n + nn);
+  dividend.push_back(DigitKernels::MultiplySmall(dividend.data(), nn, kPow10[s]));
+  const std::size_t nu = nn + 1;
+  Limbs quotient(nu - nd + 1, 0), r;
+  if (nq <= 2 * nd) {
+    // D2: one step with the reciprocal to nq + 2 limbs.
+    Prepare(divisor, nq + 2);
+    DivideWithReciprocal(dividend.data(), nu, divisor, quotient, r);
+  } else {
+    // D3: a quotient much longer than the divisor goes in blocks of nd limbs from the top, each
+    // block's dividend its predecessor's remainder followed by nd limbs of the dividend, all
+    // with one reciprocal to nd + 2 limbs.
+    Prepare(divisor, nd + 2);
+    std::size_t pos = nu - (nd + (nu - nd) % nd);
+    Limbs block;
+    DivideWithReciprocal(dividend.data() + pos, nu - pos, divisor, block, r);
+    std::copy(block.begin(), block.end(), quotient.begin() + static_cast<std::ptrdiff_t>(pos));
+    Limbs current(2 * nd);
+    while (pos > 0) {
+      pos -= nd;
+      std::copy(dividend.begin() + static_cast<std::ptrdiff_t>(pos),
+                dividend.begin() + static_cast<std::ptrdiff_t>(pos + nd), current.begin());
+      std::copy(r.begin(), r.end(), current.begin() + static_cast<std::ptrdiff_t>(nd));
+      DivideWithReciprocal(current.data(), 2 * nd, divisor, block, r);
+      assert(block[nd] == 0);  // the remainder before was below the divisor
+      std::copy(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(nd),
+                quotient.begin() + static_cast<std::ptrdiff_t>(pos));
+    }
+  }
+  // D4: the quotient, and the remainder scaled back by 10^s (exact: both were scaled).
+  assert(quotient[nq] == 0);
+  std::memcpy(q, quotient.data(), nq * sizeof(Limb));
   std::uint64_t carry = 0;
   for (std::size_t i = nd; i-- > 0;) {
     const std::uint64_t cur = carry * kLimbBase + r[i];

@@ -378,6 +378,24 @@ TEST(FastDivide, DirectAgainstGmp) {
   }
 }
 
+TEST(FastDivide, LongQuotientsInBlocks) {
+  // Quotients many times the divisor's length: the long division of short divisors (its
+  // periodic carries over hundreds of rows) and the blocks of the Newton division, whose first
+  // block takes one to two divisor lengths of the dividend.
+  std::mt19937_64 rng(Seed() + 16);
+  for (std::size_t nd : {2u, 3u, 50u, 333u}) {
+    for (std::size_t nq : {9 * nd, 9 * nd + 1, 10 * nd - 1, 5000 + nd / 2}) {
+      for (unsigned kind : {0u, 2u, 3u, 4u}) {
+        Limbs d = Make(kind == 3 ? Shape::kNines : AnyShape(rng), nd, rng);
+        d[nd - 1] = 1 + static_cast<Limb>(rng() % 99999999u);
+        const Limbs n = Dividend(kind, nd + nq - 1, d, rng);
+        ASSERT_TRUE(DivisionMatches(n, d, DigitKernels::DivideLimbs)) << "nd " << nd << ", nq " << nq;
+        ASSERT_TRUE(DivisionMatches(n, d, FastDivide::Divide)) << "nd " << nd << ", nq " << nq;
+      }
+    }
+  }
+}
+
 TEST(FastDivide, HookAroundTheThreshold) {
   std::mt19937_64 rng(Seed() + 8);
   const std::size_t t = FastDivide::kDivideThreshold;
