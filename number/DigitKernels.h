@@ -33,6 +33,7 @@ Limb MultiplySmall(Limb* a, std::size_t n, std::uint32_t m);
 
 // q = floor(n / d) and rem = n mod d. d has nd >= 2 limbs with a non-zero top limb, n has
 // nn >= nd limbs. q gets nn - nd + 1 limbs, rem nd limbs; neither may overlap n or d.
+// Long division below FastDivide's threshold, the Newton reciprocal (FastDivide) above it.
 void DivideLimbs(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, Limb* q, Limb* rem);
 
 }  // namespace DigitKernels
