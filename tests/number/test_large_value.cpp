@@ -332,6 +332,29 @@ TEST(LargeValueRandom, OperationsAgreeWithTheModel) {
   }
 }
 
+// Divisors whose top limbs are all nines, or whose quotient's digits end just inside them: the
+// long division's estimates and its final correction at their extremes.
+TEST(LargeValueQuotient, DivisorsOfNinesAgainstTheModel) {
+  const std::string longDivisor =
+      "9999999,99999999999999999999999999999990000000000000000000000000000000000000000000000000000000000000099999"
+      "9999999999999999999999999999901";
+  const std::string divisors[] = {"2,0000000000000000000000000000000000000000000075", longDivisor, "7",
+                                  std::string(40, '9'), "9999999999999999,9999999999999999", "0," + std::string(24, '9'),
+                                  "5301962599999999469803740000000000000000", "999999990000000000000000"};
+  const std::string dividends[] = {"1", "2", "530196260000000000000000", std::string(33, '9') + ",5",
+                                   "798831384821725071899610000000000000000"};
+  for (const std::string& d : divisors) {
+    for (const std::string& a : dividends) {
+      for (const std::uint64_t fraction : {0u, 1u, 7u, 8u, 9u, 38u, 127u, 1000u}) {
+        LargeValue out;
+        LargeValue::Quotient(Read(a), Read(d), fraction, out);
+        EXPECT_TRUE(Same(out, CNumberModel::Quotient(CNumberModel::Read(a), CNumberModel::Read(d), fraction)))
+            << a << " / " << d << " to " << fraction;
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Powers: the exact value rounded half away from zero, or refused by the operand limit.
 
