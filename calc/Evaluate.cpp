@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "calc/Operators.h"
+#include "number/PowersOfTen.h"
 #include "number/TextScan.h"
 
 using Operators::CLevel;
@@ -308,21 +309,14 @@ namespace {
 
 // Powers of ten up to 10^38 (below 2^128).
 __extension__ typedef unsigned __int128 CWideDigits;
-struct CWidePowers {
-  CWideDigits p[39];
-  constexpr CWidePowers() : p() {
-    p[0] = 1;
-    for (int i = 1; i < 39; ++i) p[i] = p[i - 1] * 10;
-  }
-};
-constexpr CWidePowers kPow10;
+constexpr const CPowersOfTen<CWideDigits>& kPow10 = kPowersOfTen<CWideDigits>;
 constexpr unsigned kShortDigits = 36;
 
 }  // namespace
 
 namespace {
 
-constexpr std::uint64_t kPow10Small[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr const CPowersOfTen<std::uint64_t>& kPow10Small = kPowersOfTen<std::uint64_t>;
 
 // v followed by `count` digit characters (at most 18 in all) of p[0..end).
 inline std::uint64_t AppendDigits(std::uint64_t v, const char* p, std::size_t count, const char* end) {
@@ -369,7 +363,9 @@ bool CEvaluation::ToShortPlain(const char* p, const char* end, CRef ref, CShort&
 bool CEvaluation::ToShort(CRef ref, CShort& out) {
   if (ref.kind == CKind::kValue) {
     const LargeValue& v = m_values[ref.ref];
-    if (v.m_limbs.size() > 4 || v.m_nScale > m_nRounding || v.m_nScale > kShortDigits) return false;
+    if (v.m_limbs.size() > kShortDigits / DigitKernels::kLimbDigits || v.m_nScale > m_nRounding ||
+        v.m_nScale > kShortDigits)
+      return false;
     out.magnitude = 0;
     for (std::size_t i = v.m_limbs.size(); i-- > 0;) out.magnitude = out.magnitude * DigitKernels::kLimbBase + v.m_limbs[i];
     out.scale = static_cast<unsigned>(v.m_nScale);
@@ -402,7 +398,7 @@ bool CEvaluation::ToShort(CRef ref, CShort& out) {
   }
   // An empty text is compared as less than every other: the general path handles it.
   if (digits == 0 || fraction > m_nRounding) return false;
-  CWide magnitude = digits > 18 ? static_cast<CWide>(high) * kPow10.p[digits - 18] + low : low;
+  CWide magnitude = digits > 18 ? static_cast<CWide>(high) * kPow10[digits - 18] + low : low;
   // The canonical form: no zero fraction digit at the end.
   while (fraction > 0 && magnitude % 10 == 0) {
     magnitude /= 10;
@@ -499,11 +495,11 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
   // Both on the common scale below 10^37, so that their sum stays below 2^128.
   const unsigned shiftA = scale - running.scale, shiftB = scale - next.scale;
   // Both are below 10^36 already: only a shifted one needs the test.
-  if ((shiftA != 0 && running.magnitude >= kPow10.p[37 - shiftA]) ||
-      (shiftB != 0 && next.magnitude >= kPow10.p[37 - shiftB]))
+  if ((shiftA != 0 && running.magnitude >= kPow10[37 - shiftA]) ||
+      (shiftB != 0 && next.magnitude >= kPow10[37 - shiftB]))
     return false;
-  const CWide a = shiftA == 0 ? running.magnitude : running.magnitude * kPow10.p[shiftA];
-  const CWide b = shiftB == 0 ? next.magnitude : next.magnitude * kPow10.p[shiftB];
+  const CWide a = shiftA == 0 ? running.magnitude : running.magnitude * kPow10[shiftA];
+  const CWide b = shiftB == 0 ? next.magnitude : next.magnitude * kPow10[shiftB];
   // The signed operation's table: -a + b = b - a, -a - b = -(a + b) (negative even when zero).
   CWide magnitude;
   bool negative;
@@ -522,7 +518,7 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
     magnitude = (magnitude >> 64) == 0 ? static_cast<std::uint64_t>(magnitude) / 10 : magnitude / 10;
     --resultScale;
   }
-  if (magnitude >= kPow10.p[kShortDigits]) return false;
+  if (magnitude >= kPow10[kShortDigits]) return false;
   Release(running.ref);
   Release(next.ref);
   running.ref = {CKind::kValue, kOne};  // no value of the pool holds it any more

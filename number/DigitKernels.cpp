@@ -21,7 +21,7 @@ constexpr std::uint64_t kBase = kLimbBase;
 // Below this many limbs per operand the schoolbook product is faster than splitting.
 constexpr std::size_t kKaratsubaThreshold = 128;
 
-constexpr std::uint32_t kPow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr const CPowersOfTen<std::uint32_t>& kPow10 = kPowersOfTen<std::uint32_t>;
 
 // Checks for the contracts' asserts (compiled out with NDEBUG).
 // Whether two arrays share no element; an empty array overlaps nothing.

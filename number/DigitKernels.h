@@ -8,10 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "number/PowersOfTen.h"
+
 namespace DigitKernels {
 
-inline constexpr std::uint32_t kLimbBase = 100000000u;
+// Decimal digits per limb, and the limb base 10^8.
 inline constexpr unsigned kLimbDigits = 8;
+inline constexpr std::uint32_t kLimbBase = kPowersOfTen<std::uint32_t>[kLimbDigits];
 
 using Limb = std::uint32_t;
 

@@ -22,7 +22,7 @@ using DigitKernels::kLimbDigits;
 // Below this many limbs the reciprocal is the exact long division of B^(2m).
 constexpr std::size_t kReciprocalBase = 150;
 
-constexpr Limb kPow10[kLimbDigits + 1] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr const CPowersOfTen<Limb>& kPow10 = kPowersOfTen<Limb>;
 
 [[maybe_unused]] bool LimbsInRange(const Limb* x, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)

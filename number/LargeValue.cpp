@@ -17,7 +17,9 @@ using DigitKernels::Limb;
 using DigitKernels::kLimbDigits;
 using Limbs = std::vector<Limb>;
 
-constexpr Limb kPow10[kLimbDigits] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+constexpr const CPowersOfTen<Limb>& kPow10 = kPowersOfTen<Limb>;
+// A limb is read and written as one word of eight digit characters (TextScan).
+static_assert(kLimbDigits == 8, "a limb is one word of digit characters");
 
 void Trim(Limbs& x) {
   while (!x.empty() && x.back() == 0) x.pop_back();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "number/DigitKernels.h"
+#include "number/PowersOfTen.h"
 #include "number/TextScan.h"
 
 namespace {
@@ -183,6 +184,28 @@ TEST(DigitScan, DigitValuesBothWays) {
     std::snprintf(expected, sizeof expected, "%08u", static_cast<unsigned>(eight));
     ASSERT_STREQ(written, expected);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The powers of ten in every width, and the limb base among them.
+
+template <typename T>
+void CheckPowers(std::size_t expectedCount) {
+  ASSERT_EQ(CPowersOfTen<T>::kCount, expectedCount);
+  for (std::size_t k = 0; k < expectedCount; ++k) {
+    T v = kPowersOfTen<T>[k];
+    std::string text;
+    for (; v != 0; v /= 10) text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    ASSERT_EQ(text, "1" + std::string(k, '0')) << "10^" << k;
+  }
+}
+
+TEST(PowersOfTen, EveryWidthHoldsExactlyThePowersThatFit) {
+  CheckPowers<std::uint32_t>(10);
+  CheckPowers<std::uint64_t>(20);
+  __extension__ typedef unsigned __int128 CWide;
+  CheckPowers<CWide>(39);
+  EXPECT_EQ(kLimbBase, kPowersOfTen<std::uint32_t>[kLimbDigits]);
 }
 
 // ---------------------------------------------------------------------------------------------
