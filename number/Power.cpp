@@ -33,7 +33,7 @@ using DigitKernels::kLimbDigits;
 using DigitKernels::Limb;
 using Limbs = std::vector<Limb>;
 
-constexpr Limb kPow10[kLimbDigits + 1] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr const CPowersOfTen<Limb>& kPow10 = kPowersOfTen<Limb>;
 
 // ---------------------------------------------------------------------------------------------
 // Whole numbers as limbs, least significant first, without zero limbs at the top (zero is empty).
