@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "number/DigitKernels.h"
+#include "number/PowersOfTen.h"
 
 namespace Power {
 
