@@ -144,13 +144,19 @@ TEST_P(LargeValueText, ReadsAndWritesCanonically) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LargeValueText,
-    ::testing::Values(CTextCase{",5", "0,5", 1, 1, true, 1}, CTextCase{"5,", "5", 1, 0, true, 1},
-                      CTextCase{"007,500", "7,5", 6, 3, true, 1}, CTextCase{"0,000", "0", 4, 3, true, 1},
-                      CTextCase{"000", "0", 3, 0, false, 1}, CTextCase{"0", "0", 1, 0, false, 1},
-                      CTextCase{"", "0", 0, 0, false, 1}, CTextCase{",", "0", 0, 0, true, 1},
+    ::testing::Values(CTextCase{",5", "0,5", 1, 1, true, 1},
+                      CTextCase{"5,", "5", 1, 0, true, 1},
+                      CTextCase{"007,500", "7,5", 6, 3, true, 1},
+                      CTextCase{"0,000", "0", 4, 3, true, 1},
+                      CTextCase{"000", "0", 3, 0, false, 1},
+                      CTextCase{"0", "0", 1, 0, false, 1},
+                      CTextCase{"", "0", 0, 0, false, 1},
+                      CTextCase{",", "0", 0, 0, true, 1},
                       // Other bytes are skipped: a sign, a second comma, letters.
-                      CTextCase{"-12,5", "12,5", 3, 1, true, 2}, CTextCase{"-0", "0", 1, 0, false, 1},
-                      CTextCase{"1,2,3", "1,23", 3, 2, true, 1}, CTextCase{"a1b2", "12", 2, 0, false, 2},
+                      CTextCase{"-12,5", "12,5", 3, 1, true, 2},
+                      CTextCase{"-0", "0", 1, 0, false, 1},
+                      CTextCase{"1,2,3", "1,23", 3, 2, true, 1},
+                      CTextCase{"a1b2", "12", 2, 0, false, 2},
                       // Limb boundaries: 8 digits are one limb, 9 two.
                       CTextCase{"99999999", "99999999", 8, 0, false, 8},
                       CTextCase{"100000000", "100000000", 9, 0, false, 9},
@@ -245,26 +251,37 @@ TEST_P(LargeValueArithmetic, GivesTheRuleAndIgnoresSigns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sums, LargeValueArithmetic,
-    ::testing::Values(CArithmeticCase{COp::kAdd, "9,5", "0,5", 0, "10"}, CArithmeticCase{COp::kAdd, "0,25", "0,75", 0, "1"},
-                      CArithmeticCase{COp::kAdd, "0,1", "0,02", 0, "0,12"}, CArithmeticCase{COp::kAdd, "999", "1", 0, "1000"},
-                      CArithmeticCase{COp::kAdd, "", "7,5", 0, "7,5"}, CArithmeticCase{COp::kAdd, "99999999", "1", 0, "100000000"},
+    ::testing::Values(CArithmeticCase{COp::kAdd, "9,5", "0,5", 0, "10"},
+                      CArithmeticCase{COp::kAdd, "0,25", "0,75", 0, "1"},
+                      CArithmeticCase{COp::kAdd, "0,1", "0,02", 0, "0,12"},
+                      CArithmeticCase{COp::kAdd, "999", "1", 0, "1000"},
+                      CArithmeticCase{COp::kAdd, "", "7,5", 0, "7,5"},
+                      CArithmeticCase{COp::kAdd, "99999999", "1", 0, "100000000"},
                       CArithmeticCase{COp::kAdd, "0,99999999", "0,00000001", 0, "1"},
-                      CArithmeticCase{COp::kSubtract, "5", "3", 0, "2"}, CArithmeticCase{COp::kSubtract, "5", "5", 0, "0"},
-                      CArithmeticCase{COp::kSubtract, "0,5", "0,5", 0, "0"}, CArithmeticCase{COp::kSubtract, "12,5", "12,3", 0, "0,2"},
-                      CArithmeticCase{COp::kSubtract, "1,5", "1,25", 0, "0,25"}, CArithmeticCase{COp::kSubtract, "1000", "999", 0, "1"},
-                      CArithmeticCase{COp::kSubtract, "1", "0,001", 0, "0,999"}, CArithmeticCase{COp::kSubtract, "0,25", "0,05", 0, "0,2"},
+                      CArithmeticCase{COp::kSubtract, "5", "3", 0, "2"},
+                      CArithmeticCase{COp::kSubtract, "5", "5", 0, "0"},
+                      CArithmeticCase{COp::kSubtract, "0,5", "0,5", 0, "0"},
+                      CArithmeticCase{COp::kSubtract, "12,5", "12,3", 0, "0,2"},
+                      CArithmeticCase{COp::kSubtract, "1,5", "1,25", 0, "0,25"},
+                      CArithmeticCase{COp::kSubtract, "1000", "999", 0, "1"},
+                      CArithmeticCase{COp::kSubtract, "1", "0,001", 0, "0,999"},
+                      CArithmeticCase{COp::kSubtract, "0,25", "0,05", 0, "0,2"},
                       CArithmeticCase{COp::kSubtract, "100000000", "1", 0, "99999999"},
-                      CArithmeticCase{COp::kCompare, "12,3", "12,5", 0, "-1"}, CArithmeticCase{COp::kCompare, "120", "99", 0, "1"},
-                      CArithmeticCase{COp::kCompare, "1,0", "1", 0, "0"}, CArithmeticCase{COp::kCompare, "0", "", 0, "0"},
+                      CArithmeticCase{COp::kCompare, "12,3", "12,5", 0, "-1"},
+                      CArithmeticCase{COp::kCompare, "120", "99", 0, "1"},
+                      CArithmeticCase{COp::kCompare, "1,0", "1", 0, "0"},
+                      CArithmeticCase{COp::kCompare, "0", "", 0, "0"},
                       CArithmeticCase{COp::kCompare, "0,00000001", "0", 0, "1"},
                       CArithmeticCase{COp::kCompare, "99999999,9", "100000000", 0, "-1"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Products, LargeValueArithmetic,
-    ::testing::Values(CArithmeticCase{COp::kMultiply, "0,5", "0,5", 0, "0,25"}, CArithmeticCase{COp::kMultiply, "12", "34", 0, "408"},
+    ::testing::Values(CArithmeticCase{COp::kMultiply, "0,5", "0,5", 0, "0,25"},
+                      CArithmeticCase{COp::kMultiply, "12", "34", 0, "408"},
                       CArithmeticCase{COp::kMultiply, "999", "999", 0, "998001"},
                       CArithmeticCase{COp::kMultiply, "123,456", "0,001", 0, "0,123456"},
-                      CArithmeticCase{COp::kMultiply, "1,25", "8", 0, "10"}, CArithmeticCase{COp::kMultiply, "7,7", "0", 0, "0"},
+                      CArithmeticCase{COp::kMultiply, "1,25", "8", 0, "10"},
+                      CArithmeticCase{COp::kMultiply, "7,7", "0", 0, "0"},
                       CArithmeticCase{COp::kMultiply, "99999999", "99999999", 0, "9999999800000001"},
                       CArithmeticCase{COp::kMultiply, "100000000", "100000000", 0, "10000000000000000"}));
 
@@ -274,19 +291,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CArithmeticCase{COp::kQuotient, "1", "3", 50, "0,33333333333333333333333333333333333333333333333333"},
                       CArithmeticCase{COp::kQuotient, "2", "3", 50, "0,66666666666666666666666666666666666666666666666667"},
                       CArithmeticCase{COp::kQuotient, "1", "7", 12, "0,142857142857"},
-                      CArithmeticCase{COp::kQuotient, "1", "8", 50, "0,125"}, CArithmeticCase{COp::kQuotient, "1", "8", 2, "0,13"},
-                      CArithmeticCase{COp::kQuotient, "1", "999", 2, "0"}, CArithmeticCase{COp::kQuotient, "1", "0,025", 50, "40"},
-                      CArithmeticCase{COp::kQuotient, "1", "1,5", 4, "0,6667"}, CArithmeticCase{COp::kQuotient, "1", "0,3", 3, "3,333"},
-                      CArithmeticCase{COp::kQuotient, "5", "2", 0, "3"}, CArithmeticCase{COp::kQuotient, "7", "2", 0, "4"},
-                      CArithmeticCase{COp::kQuotient, "0", "7", 50, "0"}, CArithmeticCase{COp::kQuotient, "1", "1,0", 50, "1"},
+                      CArithmeticCase{COp::kQuotient, "1", "8", 50, "0,125"},
+                      CArithmeticCase{COp::kQuotient, "1", "8", 2, "0,13"},
+                      CArithmeticCase{COp::kQuotient, "1", "999", 2, "0"},
+                      CArithmeticCase{COp::kQuotient, "1", "0,025", 50, "40"},
+                      CArithmeticCase{COp::kQuotient, "1", "1,5", 4, "0,6667"},
+                      CArithmeticCase{COp::kQuotient, "1", "0,3", 3, "3,333"},
+                      CArithmeticCase{COp::kQuotient, "5", "2", 0, "3"},
+                      CArithmeticCase{COp::kQuotient, "7", "2", 0, "4"},
+                      CArithmeticCase{COp::kQuotient, "0", "7", 50, "0"},
+                      CArithmeticCase{COp::kQuotient, "1", "1,0", 50, "1"},
                       CArithmeticCase{COp::kQuotient, "10000000000000000", "99999999", 8, "100000001,00000001"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Rounding, LargeValueArithmetic,
-    ::testing::Values(CArithmeticCase{COp::kRound, "0,1234", "", 2, "0,12"}, CArithmeticCase{COp::kRound, "0,125", "", 2, "0,13"},
-                      CArithmeticCase{COp::kRound, "0,005", "", 2, "0,01"}, CArithmeticCase{COp::kRound, "0,004999", "", 2, "0"},
-                      CArithmeticCase{COp::kRound, "9,999", "", 2, "10"}, CArithmeticCase{COp::kRound, "2,5", "", 0, "3"},
-                      CArithmeticCase{COp::kRound, "0,99999999", "", 7, "1"}, CArithmeticCase{COp::kRound, "1,5", "", 9, "1,5"}));
+    ::testing::Values(CArithmeticCase{COp::kRound, "0,1234", "", 2, "0,12"},
+                      CArithmeticCase{COp::kRound, "0,125", "", 2, "0,13"},
+                      CArithmeticCase{COp::kRound, "0,005", "", 2, "0,01"},
+                      CArithmeticCase{COp::kRound, "0,004999", "", 2, "0"},
+                      CArithmeticCase{COp::kRound, "9,999", "", 2, "10"},
+                      CArithmeticCase{COp::kRound, "2,5", "", 0, "3"},
+                      CArithmeticCase{COp::kRound, "0,99999999", "", 7, "1"},
+                      CArithmeticCase{COp::kRound, "1,5", "", 9, "1,5"}));
 
 TEST(LargeValueArithmetic, RoundKeepsTheSign) {
   LargeValue v = Read("2,5", true);
@@ -387,24 +413,34 @@ TEST_P(LargeValuePower, GivesTheRoundedPowerOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LargeValuePower,
-    ::testing::Values(CPowerCase{"2", "10", 50, 9900, "1024"}, CPowerCase{"3", "5", 50, 9900, "243"},
-                      CPowerCase{"10", "3", 50, 9900, "1000"}, CPowerCase{"1,5", "3", 50, 9900, "3,375"},
-                      CPowerCase{"0,5", "3", 50, 9900, "0,125"}, CPowerCase{"0,5", "3", 2, 9900, "0,13"},
+    ::testing::Values(CPowerCase{"2", "10", 50, 9900, "1024"},
+                      CPowerCase{"3", "5", 50, 9900, "243"},
+                      CPowerCase{"10", "3", 50, 9900, "1000"},
+                      CPowerCase{"1,5", "3", 50, 9900, "3,375"},
+                      CPowerCase{"0,5", "3", 50, 9900, "0,125"},
+                      CPowerCase{"0,5", "3", 2, 9900, "0,13"},
                       // The exponent's fraction is ignored, and so is its sign.
-                      CPowerCase{"2", "3,9", 50, 9900, "8"}, CPowerCase{"9", "0,5", 50, 9900, "1"},
-                      CPowerCase{"0", "0", 50, 9900, "1"}, CPowerCase{"0", "5", 50, 9900, "0"},
+                      CPowerCase{"2", "3,9", 50, 9900, "8"},
+                      CPowerCase{"9", "0,5", 50, 9900, "1"},
+                      CPowerCase{"0", "0", 50, 9900, "1"},
+                      CPowerCase{"0", "5", 50, 9900, "0"},
                       // Huge exponents of 0 and 1, and of bases below 1 that round to zero.
-                      CPowerCase{"0", "10000000000", 50, 9900, "0"}, CPowerCase{"1", "10000000000", 50, 9900, "1"},
+                      CPowerCase{"0", "10000000000", 50, 9900, "0"},
+                      CPowerCase{"1", "10000000000", 50, 9900, "1"},
                       CPowerCase{"1,000", "99999999999999999999", 50, 9900, "1"},
                       CPowerCase{"0,5", "100000", 50, 9900, "0"},
                       CPowerCase{"0,99999999", "1000000000000", 50, 9900, "0"},
                       // Bases other than 0 and 1 overflow to huge exponents.
-                      CPowerCase{"2", "10000000000", 50, 9900, nullptr}, CPowerCase{"2", "4294967296", 50, 9900, nullptr},
-                      CPowerCase{"1,5", "56217", 50, 9900, nullptr}, CPowerCase{"1,00000001", "99999999999999", 50, 9900, nullptr},
+                      CPowerCase{"2", "10000000000", 50, 9900, nullptr},
+                      CPowerCase{"2", "4294967296", 50, 9900, nullptr},
+                      CPowerCase{"1,5", "56217", 50, 9900, nullptr},
+                      CPowerCase{"1,00000001", "99999999999999", 50, 9900, nullptr},
                       // The operand limit of the last multiplication: 2^32884 has 9900 digits.
-                      CPowerCase{"2", "32885", 50, 9900, nullptr}, CPowerCase{"10", "9899", 50, 9900, nullptr},
+                      CPowerCase{"2", "32885", 50, 9900, nullptr},
+                      CPowerCase{"10", "9899", 50, 9900, nullptr},
                       CPowerCase{"10", "9898", 50, 9900, kTenToThe9898.c_str()},
-                      CPowerCase{"99999999", "2", 50, 16, "9999999800000001"}, CPowerCase{"99999999", "2", 50, 15, nullptr}));
+                      CPowerCase{"99999999", "2", 50, 16, "9999999800000001"},
+                      CPowerCase{"99999999", "2", 50, 15, nullptr}));
 
 TEST(LargeValuePower, TwoToTheLongestExactPower) {
   LargeValue out;
@@ -459,6 +495,29 @@ TEST(LargeValueCapacity, PowerRefusesAtTheOperandLimit) {
   ASSERT_TRUE(LargeValue::Power(Read("0,5"), Read("7"), 10, 2, out));
   EXPECT_EQ(Text(out), "0,0078125");
   EXPECT_FALSE(LargeValue::Power(Read("0,5"), Read("7"), 10, 1, out));
+}
+
+// Operands of the longest accepted length, all nines (every limb carries), as integers and as
+// fractions, with results rounded to the full capacity.
+TEST(LargeValueCapacity, LongestOperandsAgainstTheModel) {
+  const std::size_t limit = static_cast<std::size_t>(Capacity::kOperandLimit);
+  const std::uint64_t digits = static_cast<std::uint64_t>(Capacity::kDigits);
+  const std::string nines(limit, '9'), half(limit / 2, '9');
+  const std::string operands[] = {nines, "0," + std::string(limit - 1, '9'), half + "," + half,
+                                  "1" + std::string(limit - 1, '0')};
+  for (const std::string& ta : operands) {
+    for (const std::string& tb : operands) {
+      const CNumberModel ma = CNumberModel::Read(ta), mb = CNumberModel::Read(tb);
+      const LargeValue a = Read(ta), b = Read(tb);
+      LargeValue out;
+      LargeValue::Add(a, b, out);
+      EXPECT_TRUE(Same(out, CNumberModel::Sum(ma, mb))) << ta << " + " << tb;
+      LargeValue::Multiply(a, b, out);
+      EXPECT_TRUE(Same(out, CNumberModel::Product(ma, mb))) << ta << " * " << tb;
+      LargeValue::Quotient(a, b, digits, out);
+      EXPECT_TRUE(Same(out, CNumberModel::Quotient(ma, mb, digits))) << ta << " / " << tb;
+    }
+  }
 }
 
 TEST(LargeValueSeed, Printed) {
