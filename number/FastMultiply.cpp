@@ -368,23 +368,81 @@ void Load(u32* buffer, std::size_t n, const Limb* x, std::size_t nx) {
   std::memset(buffer + nx, 0, (n - nx) * sizeof(u32));
 }
 
+// Garner's digits of the coefficients: for x = r0 + P0 t1 + P0 P1 t2 with t1 < P1 and t2 < P2,
+// t1 = (r1 - r0) / P0 mod P1 and t2 = (r2 - r0 - P0 t1) / (P0 P1) mod P2, by Montgomery products
+// with constants in Montgomery form; the residues reduce by conditional subtractions alone
+// (r0 < P0 < 2 P1 < 3 P2). r1 and r2 are replaced by t1 and t2, in [0, P1) and [0, P2).
+constexpr u32 kMontInvP0ModP1 = static_cast<u32>((kInvP0ModP1 << 32) % kP1);
+constexpr u32 kMontP0ModP2 = static_cast<u32>(((kP0 % kP2) << 32) % kP2);
+constexpr u32 kMontInvP0P1ModP2 = static_cast<u32>((kInvP0P1ModP2 << 32) % kP2);
+static_assert(kP0 < 2 * kP1 && kP0 < 3 * kP2 && 5 * kP2 < (u64{1} << 32));
+
+inline u32 ReduceOnce(u32 x, u32 p) { return x >= p ? x - p : x; }
+
+[[gnu::always_inline]] inline void GarnerBody(const u32* r0, u32* r1, u32* r2, std::size_t n) {
+  constexpr u32 p1 = static_cast<u32>(kP1), p2 = static_cast<u32>(kP2);
+  for (std::size_t i = 0; i < n; ++i) {
+    const u32 x1 = r1[i] + p1 - ReduceOnce(r0[i], p1);  // in (0, 2 P1)
+    const u32 t1 = ReduceOnce(MontMul(x1, kMontInvP0ModP1, p1, kPrimes[1].negInverse), p1);
+    const u32 r0ModP2 = ReduceOnce(ReduceOnce(r0[i], 2 * p2), p2);
+    const u32 p0t1 = MontMul(t1, kMontP0ModP2, p2, kPrimes[2].negInverse);  // in [0, 2 P2)
+    const u32 x2 = r2[i] + 4 * p2 - r0ModP2 - p0t1;                           // in (0, 5 P2)
+    r1[i] = t1;
+    r2[i] = ReduceOnce(MontMul(x2, kMontInvP0P1ModP2, p2, kPrimes[2].negInverse), p2);
+  }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void GarnerAvx2(const u32* r0, u32* r1, u32* r2, std::size_t n) {
+  const __m256i p1 = _mm256_set1_epi32(static_cast<int>(kP1));
+  const __m256i p2 = _mm256_set1_epi32(static_cast<int>(kP2));
+  const __m256i twoP2 = _mm256_set1_epi32(static_cast<int>(2 * kP2));
+  const __m256i fourP2 = _mm256_set1_epi32(static_cast<int>(4 * kP2));
+  const __m256i n1 = _mm256_set1_epi32(static_cast<int>(kPrimes[1].negInverse));
+  const __m256i n2 = _mm256_set1_epi32(static_cast<int>(kPrimes[2].negInverse));
+  const __m256i c1 = _mm256_set1_epi32(static_cast<int>(kMontInvP0ModP1));
+  const __m256i c2 = _mm256_set1_epi32(static_cast<int>(kMontP0ModP2));
+  const __m256i c3 = _mm256_set1_epi32(static_cast<int>(kMontInvP0P1ModP2));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i a = Load8(r0 + i);
+    const __m256i x1 = _mm256_sub_epi32(_mm256_add_epi32(Load8(r1 + i), p1), Reduce2x8(a, p1));
+    const __m256i t1 = Reduce2x8(MontMul8(x1, c1, p1, n1), p1);
+    const __m256i r0ModP2 = Reduce2x8(Reduce2x8(a, twoP2), p2);
+    const __m256i p0t1 = MontMul8(t1, c2, p2, n2);
+    const __m256i x2 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(Load8(r2 + i), fourP2), r0ModP2), p0t1);
+    Store8(r1 + i, t1);
+    Store8(r2 + i, Reduce2x8(MontMul8(x2, c3, p2, n2), p2));
+  }
+  GarnerBody(r0 + i, r1 + i, r2 + i, n - i);
+}
+#endif
+
+void Garner(const u32* r0, u32* r1, u32* r2, std::size_t n) {
+#if defined(__x86_64__)
+  if (HasAvx2()) return GarnerAvx2(r0, r1, r2, n);
+#endif
+  GarnerBody(r0, r1, r2, n);
+}
+
 // C1: the coefficients from their residues r0, r1, r2 (each in [0, p)), carried into limbs:
 // out[0 .. count) gets the low count limbs of sum(coefficient[i] * 10^(8 i)), i < terms.
 // Garner's form x = y + P0 P1 t2 with y = r0 + P0 t1 < P0 P1 < 2^60; y and the constant P0 P1
 // are split into three limbs each, so every column takes a few terms below 2^58 and the running
-// sums stay far below 2^64. The caller guarantees the sum fits count limbs.
-void CarryCoefficients(const u32* r0, const u32* r1, const u32* r2, std::size_t terms, Limb* out, std::size_t count) {
+// sums stay far below 2^64. The caller guarantees the sum fits count limbs. r1 and r2 are
+// overwritten (with Garner's digits).
+void CarryCoefficients(const u32* r0, u32* r1, u32* r2, std::size_t terms, Limb* out, std::size_t count) {
   constexpr u64 c0 = kP0P1 % kBase;
   constexpr u64 c1 = kP0P1 / kBase % kBase;
   constexpr u64 c2 = kP0P1 / kBase / kBase;
+  Garner(r0, r1, r2, terms);
   u64 pending0 = 0;  // column i so far, with the carry from below
   u64 pending1 = 0;  // column i + 1 so far
   for (std::size_t i = 0; i < count; ++i) {
     u64 pending2 = 0;
     if (i < terms) {
-      const u64 t1 = (r1[i] + kP1 - r0[i] % kP1) % kP1 * kInvP0ModP1 % kP1;
-      const u64 y = r0[i] + kP0 * t1;
-      const u64 t2 = (r2[i] + kP2 - y % kP2) % kP2 * kInvP0P1ModP2 % kP2;
+      const u64 t2 = r2[i];
+      const u64 y = r0[i] + kP0 * r1[i];
       const u64 yHigh = y / kBase;
       pending0 += y - yHigh * kBase + c0 * t2;
       pending1 += yHigh % kBase + c1 * t2;
