@@ -156,150 +156,183 @@ bool CEvaluation::Operate(bool negative, CRef a, char op, CRef b, CRef& out) {
   return Succeeded();
 }
 
-bool CEvaluation::EvaluateGroup(std::uint32_t group, CResult& result) {
-  CSlot* s = m_program.SlotsOf(group);
-  const std::size_t n = m_program.groups[group].count;
-  bool lead = m_program.groups[group].negative;
-  // The sign of a negative value that is neither a base nor an exponent goes to its term.
-  bool powers = false, products = false;  // the group has operators of these levels
+namespace {
+
+}  // namespace
+
+CEvaluation::CRef CEvaluation::RefOf(const CSlot& slot) { return {slot.Kind(), slot.Ref()}; }
+
+void CEvaluation::SetValue(CSlot& slot, CRef value) { slot.Set(value.kind, value.ref); }
+
+bool CEvaluation::TakeSign(CRef value) {
+  LargeValue& v = m_values[value.ref];
+  const bool negative = v.m_bNegative;
+  v.m_bNegative = false;
+  return negative;
+}
+
+CEvaluation::CShape CEvaluation::MoveSignsToTerms(CSlot* s, std::size_t n, bool& lead) {
+  CShape shape;
   for (std::size_t j = 0, term = 0; j < n; ++j) {
     if (j > 0) {
-      const CLevel level = LevelOf(s[j].op);
+      const CLevel level = LevelOf(s[j].Op());
       if (level == CLevel::kSum) term = j;
-      powers |= level == CLevel::kPower;
-      products |= level == CLevel::kProduct;
+      shape.powers |= level == CLevel::kPower;
+      shape.products |= level == CLevel::kProduct;
     }
-    if ((s[j].flags & Parse::kNegative) == 0) continue;
+    if ((s[j].Flags() & Parse::kNegative) == 0) continue;
     if (term == 0) {
       lead = !lead;
     } else {
-      s[term].op = s[term].op == '+' ? '-' : '+';
+      s[term].FlipOp();
     }
   }
-  if (n == 1) {
-    result.ref = {s[0].kind, s[0].ref};
-    result.negative = lead;
-    return true;
-  }
-  // The operations run on the slots in place: a slot's value is replaced by the value of the
-  // operation it is the first operand of, and its second operand is marked gone.
-  bool sign = lead;  // the sign in front of the group's first operand
-  auto refOf = [s](std::size_t j) { return CRef{s[j].kind, s[j].ref}; };
-  auto setValue = [s](std::size_t j, CRef v) {
-    s[j].kind = v.kind;
-    s[j].ref = v.ref;
-  };
-  // Takes the sign off a computed value; returns whether it was negative.
-  auto takeSign = [this](CRef v) {
-    LargeValue& d = m_values[v.ref];
-    const bool negative = d.m_bNegative;
-    d.m_bNegative = false;
-    return negative;
-  };
+  return shape;
+}
 
-  // Powers, from the right: slot j - 1 is the base, slot j the exponent.
+bool CEvaluation::EvaluatePowers(CSlot* s, std::size_t n, bool& sign) {
+  // Slot j - 1 is the base, slot j the exponent; the results stand in the base's slot.
   std::vector<std::uint32_t> termStarts;
-  for (std::size_t j = powers ? n : 0; j-- > 1;) {
-    if (LevelOf(s[j].op) != CLevel::kPower) continue;
+  for (std::size_t j = n; j-- > 1;) {
+    if (LevelOf(s[j].Op()) != CLevel::kPower) continue;
     const std::size_t base = j - 1;
     // The group's sign goes into a power of its first operand.
     const bool withSign = base == 0 && sign;
     bool negative = withSign;
-    if ((s[base].flags & Parse::kMarked) != 0) {
+    if ((s[base].Flags() & Parse::kMarked) != 0) {
       // A negative base: the power's sign follows the parity of the exponent.
-      const COperand exponent = Resolve(refOf(j), m_scratchB);
+      const COperand exponent = Resolve(RefOf(s[j]), m_scratchB);
       negative = negative != LargeValue::IsIntegerPartOdd(*exponent.value);
     }
     if (withSign) sign = false;
     CRef value;
-    if (!Operate(negative, refOf(base), '^', refOf(j), value)) return false;
-    s[base].flags &= static_cast<std::uint8_t>(~Parse::kMarked);
-    s[j].flags |= Parse::kGone;
-    setValue(base, value);
-    if (!takeSign(value)) continue;
+    if (!Operate(negative, RefOf(s[base]), '^', RefOf(s[j]), value)) return false;
+    s[base].ClearFlags(Parse::kMarked);
+    s[j].SetFlags(Parse::kGone);
+    SetValue(s[base], value);
+    if (!TakeSign(value)) continue;
+    // A negative power: its sign goes where it stands.
     if (base == 0) {
       sign = true;
       continue;
     }
     if (LargeValue::IsZero(m_values[value.ref])) continue;  // a zero carries no sign into the expression
-    char& before = s[base].op;
-    if (IsSum(before)) {
-      before = before == '+' ? '-' : '+';
-    } else if (LevelOf(before) == CLevel::kProduct) {
+    const CLevel before = LevelOf(s[base].Op());
+    if (before == CLevel::kSum) {
+      s[base].FlipOp();
+    } else if (before == CLevel::kProduct) {
       // The sign of a factor goes to the start of its term.
       if (termStarts.empty()) {
         // Each slot's term start, found once per group when first needed.
         termStarts.resize(n);
         for (std::size_t i = 1; i < n; ++i)
-          termStarts[i] = IsSum(s[i].op) ? static_cast<std::uint32_t>(i) : termStarts[i - 1];
+          termStarts[i] = IsSum(s[i].Op()) ? static_cast<std::uint32_t>(i) : termStarts[i - 1];
       }
       const std::size_t t = termStarts[base];
       if (t > 0) {
-        s[t].op = s[t].op == '+' ? '-' : '+';
+        s[t].FlipOp();
       } else {
         sign = !sign;
       }
     } else {
       // A negative exponent: the base becomes its reciprocal and the exponent its magnitude.
       CRef reciprocal;
-      if (!Operate(false, {CKind::kValue, kOne}, '/', refOf(base - 1), reciprocal)) return false;
-      takeSign(reciprocal);
-      setValue(base - 1, reciprocal);
+      if (!Operate(false, {CKind::kValue, kOne}, '/', RefOf(s[base - 1]), reciprocal)) return false;
+      TakeSign(reciprocal);
+      SetValue(s[base - 1], reciprocal);
     }
   }
+  return true;
+}
 
-  // Products and quotients, from the left; only the first operand of the group has the sign.
-  std::size_t current = 0;
-  bool first = true;
-  for (std::size_t j = 1; products && j < n; ++j) {
-    if ((s[j].flags & Parse::kGone) != 0) continue;
-    const char op = s[j].op;
-    if (LevelOf(op) != CLevel::kProduct) {
-      current = j;
-      first = false;
-      continue;
-    }
-    const bool negative = first && sign;
-    if (first) sign = false;
-    if (ProductInPlace(refOf(current), op, refOf(j))) {
+bool CEvaluation::EvaluateProducts(CSlot* s, std::size_t first, std::size_t end, bool firstTerm, bool& sign) {
+  // Only the group's first operand has the sign; the result stands in the term's first slot.
+  for (std::size_t j = first + 1; j < end; ++j) {
+    if ((s[j].Flags() & Parse::kGone) != 0) continue;
+    const bool negative = firstTerm && sign;
+    if (firstTerm) sign = false;
+    if (ProductInPlace(RefOf(s[first]), s[j].Op(), RefOf(s[j]))) {
       if (negative) sign = true;  // the sign the product would carry
-      s[j].flags |= Parse::kGone;
+      s[j].SetFlags(Parse::kGone);
       if (!Succeeded()) return false;
       continue;
     }
     CRef value;
-    if (!Operate(negative, refOf(current), op, refOf(j), value)) return false;
-    if (takeSign(value)) sign = true;
-    setValue(current, value);
-    s[j].flags |= Parse::kGone;
+    if (!Operate(negative, RefOf(s[first]), s[j].Op(), RefOf(s[j]), value)) return false;
+    if (TakeSign(value)) sign = true;
+    SetValue(s[first], value);
+    s[j].SetFlags(Parse::kGone);
   }
+  return true;
+}
 
-  // Sums and differences, from the left. While the running value and the next operand are
-  // short, the sum is kept as a 128-bit magnitude (the same values, signs and texts).
-  CRef sum = refOf(0);
+bool CEvaluation::EvaluateTerms(CSlot* s, std::size_t n, bool& sign, CRef& sum) {
+  // Each term's products and quotients from the left, then the term goes into the running sum,
+  // so that only the running sum and one term are alive at a time. While the running sum and
+  // the next term are short, the sum is kept as a 128-bit magnitude (the same values, signs and
+  // texts). The products of every term come before any sum: when a sum fails, the products of
+  // the terms after it are still computed, and a failure among them is the one reported.
   CShort running;
   bool isShort = false;
-  for (std::size_t j = 1; j < n; ++j) {
-    if ((s[j].flags & Parse::kGone) != 0) continue;
-    CShort next;
-    if (!isShort) isShort = ToShort(sum, running);
-    if (isShort && ToShort(refOf(j), next) && ShortSum(sign, running, s[j].op, next)) {
-      if (m_failure != CFailure::kNone) return false;
-      continue;
+  CFailure failedSum = CFailure::kNone;
+  for (std::size_t first = 0; first < n;) {
+    std::size_t end = first + 1;
+    while (end < n && !IsSum(s[end].Op())) ++end;
+    if (!EvaluateProducts(s, first, end, first == 0, sign)) return false;
+    if (failedSum != CFailure::kNone) {
+      Release(RefOf(s[first]));
+    } else if (first == 0) {
+      sum = RefOf(s[0]);
+    } else if (!AddTerm(sign, sum, running, isShort, s[first])) {
+      if (m_failure == CFailure::kCancelled) return false;
+      failedSum = m_failure;
+      m_failure = CFailure::kNone;
     }
-    if (isShort) {
-      sum = FromShort(running);
-      isShort = false;
-    } else if (SumInPlace(sign, sum, s[j].op, refOf(j))) {
-      if (!Succeeded()) return false;
-      continue;
-    }
-    CRef value;
-    if (!Operate(sign, sum, s[j].op, refOf(j), value)) return false;
-    sign = takeSign(value);
-    sum = value;
+    first = end;
+  }
+  if (failedSum != CFailure::kNone) {
+    m_failure = failedSum;
+    return false;
   }
   if (isShort) sum = FromShort(running);
+  return true;
+}
+
+bool CEvaluation::AddTerm(bool& sign, CRef& sum, CShort& running, bool& isShort, const CSlot& term) {
+  CShort next;
+  if (!isShort) isShort = ToShort(sum, running);
+  if (isShort && ToShort(RefOf(term), next) && ShortSum(sign, running, term.Op(), next))
+    return m_failure == CFailure::kNone;
+  if (isShort) {
+    sum = FromShort(running);
+    isShort = false;
+  } else if (SumInPlace(sign, sum, term.Op(), RefOf(term))) {
+    return Succeeded();
+  }
+  CRef value;
+  if (!Operate(sign, sum, term.Op(), RefOf(term), value)) return false;
+  sign = TakeSign(value);
+  sum = value;
+  return true;
+}
+
+bool CEvaluation::EvaluateGroup(std::uint64_t group, CResult& result) {
+  CSlot* s = m_program.SlotsOf(group);
+  const std::size_t n = m_program.groups[group].count;
+  bool sign = m_program.groups[group].negative;  // the sign in front of the group's first operand
+  // 1. The sign of a negative bracket value that is neither a base nor an exponent goes to
+  //    its term.
+  const CShape shape = MoveSignsToTerms(s, n, sign);
+  if (n == 1) {
+    result.ref = RefOf(s[0]);
+    result.negative = sign;
+    return true;
+  }
+  // 2. Powers, from the right.
+  if (shape.powers && !EvaluatePowers(s, n, sign)) return false;
+  // 3. Products and quotients, then sums and differences, term by term from the left.
+  CRef sum;
+  if (!EvaluateTerms(s, n, sign, sum)) return false;
   result.ref = sum;
   result.negative = sign;
   return true;
@@ -547,7 +580,7 @@ CEvaluation::CRef CEvaluation::FromShort(const CShort& v) {
   return {CKind::kValue, Store(m_result)};
 }
 
-bool CEvaluation::TakeReciprocal(std::uint32_t parent, std::uint32_t slot, CResult base) {
+bool CEvaluation::TakeReciprocal(std::uint64_t parent, std::uint64_t slot, CResult base) {
   CRef reciprocal;
   if (!Operate(base.negative, {CKind::kValue, kOne}, '/', base.ref, reciprocal)) return false;
   LargeValue& v = m_values[reciprocal.ref];
@@ -555,42 +588,40 @@ bool CEvaluation::TakeReciprocal(std::uint32_t parent, std::uint32_t slot, CResu
   const bool negative = v.m_bNegative && !LargeValue::IsZero(v);
   v.m_bNegative = false;
   CSlot& s = m_program.SlotsOf(parent)[slot];
-  s.kind = CKind::kValue;
-  s.ref = reciprocal.ref;
-  s.flags = negative ? Parse::kMarked : 0;
+  SetValue(s, reciprocal);
+  s.ClearFlags(0xF);
+  if (negative) s.SetFlags(Parse::kMarked);
   return true;
 }
 
-bool CEvaluation::Splice(std::uint32_t group, CResult value) {
+bool CEvaluation::Splice(std::uint64_t group, CResult value) {
   const Parse::CGroup& g = m_program.groups[group];
   CSlot* s = m_program.SlotsOf(g.parent);
   const std::size_t n = m_program.groups[g.parent].count;
   const std::size_t j = g.slotInParent;
   // A value that reads "-0" carries no sign.
   if (value.negative && IsZeroText(value.ref)) value.negative = false;
-  if ((s[j].flags & Parse::kReciprocal) != 0) return TakeReciprocal(g.parent, static_cast<std::uint32_t>(j), value);
-  s[j].kind = value.ref.kind;
-  s[j].ref = value.ref.ref;
+  if ((s[j].Flags() & Parse::kReciprocal) != 0) return TakeReciprocal(g.parent, j, value);
+  SetValue(s[j], value.ref);
   if (!value.negative) return true;
-  if (j + 1 < n && s[j + 1].op == '^') {
-    s[j].flags |= Parse::kMarked;
-  } else if (j > 0 && s[j].op == '^') {
+  if (j + 1 < n && s[j + 1].Op() == '^') {
+    s[j].SetFlags(Parse::kMarked);
+  } else if (j > 0 && s[j].Op() == '^') {
     // A negative exponent: the base (the number or the bracket in front of the "^") becomes
     // its reciprocal as soon as its value is known; the exponent is the magnitude.
     CSlot& base = s[j - 1];
-    base.flags |= Parse::kReciprocal;
-    if (base.kind == CKind::kNumber)
-      return TakeReciprocal(g.parent, static_cast<std::uint32_t>(j - 1), CResult{{CKind::kNumber, base.ref}, false});
+    base.SetFlags(Parse::kReciprocal);
+    if (base.Kind() == CKind::kNumber)
+      return TakeReciprocal(g.parent, j - 1, CResult{{CKind::kNumber, base.Ref()}, false});
   } else {
-    s[j].flags |= Parse::kNegative;
+    s[j].SetFlags(Parse::kNegative);
   }
   return true;
 }
 
 CFailure CEvaluation::Run(std::string& result) {
   Parse::ParseExpression(m_text, m_program);
-  const std::uint32_t groups = static_cast<std::uint32_t>(m_program.groups.size());
-  for (std::uint32_t g = groups; g-- > 1;) {
+  for (std::uint64_t g = m_program.groups.size(); g-- > 1;) {
     CResult value;
     if (!EvaluateGroup(g, value) || !Splice(g, value)) return m_failure;
   }

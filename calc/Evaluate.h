@@ -65,7 +65,7 @@ private:
   };
   struct CRef {
     Parse::CKind kind;
-    std::uint32_t ref;
+    std::uint64_t ref;
   };
   // What a group gave: its value (a number of the text or a computed value) and its sign.
   struct CResult {
@@ -102,9 +102,28 @@ private:
   bool Succeeded();
   bool Operate(bool negative, CRef a, char op, CRef b, CRef& out);
   bool Compute(bool negative, const COperand& a, char op, const COperand& b, LargeValue& out);
-  bool EvaluateGroup(std::uint32_t group, CResult& result);
-  bool Splice(std::uint32_t group, CResult value);
-  bool TakeReciprocal(std::uint32_t parent, std::uint32_t slot, CResult base);
+  // What a group holds besides sums.
+  struct CShape {
+    bool powers = false;
+    bool products = false;
+  };
+  static CRef RefOf(const Parse::CSlot& slot);
+  static void SetValue(Parse::CSlot& slot, CRef value);
+  // Takes the sign off a computed value; returns whether it was negative.
+  bool TakeSign(CRef value);
+
+  // A group's value, in three steps (each false when an operation failed).
+  bool EvaluateGroup(std::uint64_t group, CResult& result);
+  CShape MoveSignsToTerms(Parse::CSlot* s, std::size_t n, bool& lead);
+  bool EvaluatePowers(Parse::CSlot* s, std::size_t n, bool& sign);
+  bool EvaluateTerms(Parse::CSlot* s, std::size_t n, bool& sign, CRef& sum);
+  // The products and quotients of the term s[first..end).
+  bool EvaluateProducts(Parse::CSlot* s, std::size_t first, std::size_t end, bool firstTerm, bool& sign);
+  // The running sum (on 128 bits while it is short) and the next term.
+  bool AddTerm(bool& sign, CRef& sum, CShort& running, bool& isShort, const Parse::CSlot& term);
+  // A group's value put in its place in the parent group.
+  bool Splice(std::uint64_t group, CResult value);
+  bool TakeReciprocal(std::uint64_t parent, std::uint64_t slot, CResult base);
 
   std::string_view m_text;
   std::uint64_t m_nRounding;

@@ -8,6 +8,7 @@
 namespace Parse {
 
 void ParseExpression(std::string_view text, CProgram& program) {
+  assert(text.size() < CSlot::kRefLimit);
   program.slots.clear();
   program.top.clear();
   program.groups.clear();
@@ -18,7 +19,7 @@ void ParseExpression(std::string_view text, CProgram& program) {
   std::vector<CSlot>& open = program.top;
   open.reserve(text.size() / 2 + 1);
   struct COpen {
-    std::uint32_t group;
+    std::uint64_t group;
     std::size_t start;
   };
   std::vector<COpen> stack;
@@ -29,7 +30,7 @@ void ParseExpression(std::string_view text, CProgram& program) {
   std::size_t i = 0;
   char op = 0;
   // A "-" at the start of a group is its sign.
-  auto groupSign = [&](std::uint32_t group) {
+  auto groupSign = [&](std::uint64_t group) {
     if (i < n && text[i] == '-') {
       program.groups[group].negative = true;
       ++i;
@@ -39,12 +40,12 @@ void ParseExpression(std::string_view text, CProgram& program) {
   while (i < n) {
     const char c = text[i];
     if (c == '(') {
-      const std::uint32_t group = static_cast<std::uint32_t>(program.groups.size());
+      const std::uint64_t group = program.groups.size();
       CGroup g;
       g.parent = stack.back().group;
-      g.slotInParent = static_cast<std::uint32_t>(open.size() - stack.back().start);
+      g.slotInParent = open.size() - stack.back().start;
       program.groups.push_back(g);
-      open.push_back({group, op, CKind::kGroup, 0});
+      open.emplace_back(group, op, CKind::kGroup);
       stack.push_back({group, open.size()});
       op = 0;
       ++i;
@@ -54,7 +55,7 @@ void ParseExpression(std::string_view text, CProgram& program) {
       stack.pop_back();
       CGroup& g = program.groups[closing.group];
       g.first = program.slots.size();
-      g.count = static_cast<std::uint32_t>(open.size() - closing.start);
+      g.count = open.size() - closing.start;
       program.slots.insert(program.slots.end(), open.begin() + static_cast<std::ptrdiff_t>(closing.start), open.end());
       open.resize(closing.start);
       ++i;
@@ -62,13 +63,13 @@ void ParseExpression(std::string_view text, CProgram& program) {
       op = c;
       ++i;
     } else {
-      open.push_back({static_cast<std::uint32_t>(i), op, CKind::kNumber, 0});
+      open.emplace_back(i, op, CKind::kNumber);
       op = 0;
       i = NumberEnd(text, i);
     }
   }
   assert(stack.size() == 1);
-  program.groups[0].count = static_cast<std::uint32_t>(open.size());
+  program.groups[0].count = open.size();
 }
 
 }  // namespace Parse

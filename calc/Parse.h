@@ -33,19 +33,45 @@ enum : std::uint8_t {
   kGone = 8,        // an operand already taken into an operation
 };
 
-struct CSlot {
-  std::uint32_t ref = 0;
-  char op = 0;  // the operator in front of the operand; 0 for the first one of a group
-  CKind kind = CKind::kNumber;
-  std::uint8_t flags = 0;
+// An operand in 8 bytes: its reference (a text position, a group number or a value index, below
+// 2^48), the operator in front of it, its kind and the evaluation's flags.
+class CSlot {
+public:
+  static constexpr std::uint64_t kRefLimit = std::uint64_t{1} << 48;
+
+  CSlot() = default;
+  CSlot(std::uint64_t ref, char op, CKind kind) {
+    Set(kind, ref);
+    SetOp(op);
+  }
+
+  std::uint64_t Ref() const { return m_nBits & (kRefLimit - 1); }
+  char Op() const { return static_cast<char>(m_nBits >> 48); }
+  CKind Kind() const { return static_cast<CKind>((m_nBits >> 56) & 0xF); }
+  std::uint8_t Flags() const { return static_cast<std::uint8_t>(m_nBits >> 60); }
+
+  void Set(CKind kind, std::uint64_t ref) {
+    m_nBits = (m_nBits & ~(kRefLimit - 1) & ~(std::uint64_t{0xF} << 56)) | ref |
+              static_cast<std::uint64_t>(kind) << 56;
+  }
+  void SetOp(char op) {
+    m_nBits = (m_nBits & ~(std::uint64_t{0xFF} << 48)) | static_cast<std::uint64_t>(static_cast<unsigned char>(op)) << 48;
+  }
+  // "+" and "-" change places.
+  void FlipOp() { SetOp(Op() == '+' ? '-' : '+'); }
+  void SetFlags(std::uint8_t flags) { m_nBits |= static_cast<std::uint64_t>(flags) << 60; }
+  void ClearFlags(std::uint8_t flags) { m_nBits &= ~(static_cast<std::uint64_t>(flags) << 60); }
+
+private:
+  std::uint64_t m_nBits = 0;
 };
 
 struct CGroup {
-  std::uint64_t first = 0;  // its first slot
-  std::uint32_t count = 0;  // its slots
-  std::uint32_t parent = 0;
-  std::uint32_t slotInParent = 0;  // index among the parent's slots
-  bool negative = false;          // the group starts with the sign "-"
+  std::uint64_t first = 0;         // its first slot
+  std::uint64_t count = 0;         // its slots
+  std::uint64_t parent = 0;
+  std::uint64_t slotInParent = 0;  // index among the parent's slots
+  bool negative = false;           // the group starts with the sign "-"
 };
 
 struct CProgram {
@@ -54,7 +80,7 @@ struct CProgram {
   std::vector<CSlot> top;
   std::vector<CGroup> groups;
 
-  CSlot* SlotsOf(std::uint32_t group) {
+  CSlot* SlotsOf(std::uint64_t group) {
     return group == 0 ? top.data() : slots.data() + groups[group].first;
   }
 };
@@ -71,7 +97,7 @@ inline std::size_t NumberEnd(std::string_view text, std::size_t pos) {
   }
 }
 
-// Parses a checked text. Positions are 32-bit: a text is shorter than 2^31 characters.
+// Parses a checked text shorter than CSlot::kRefLimit characters.
 void ParseExpression(std::string_view text, CProgram& program);
 
 }  // namespace Parse

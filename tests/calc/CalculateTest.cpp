@@ -7,6 +7,7 @@
 #include "calc/CalcTexts.h"
 #include "number/Capacity.h"
 #include "number/LargeValue.h"
+#include "tests/calc/CalcRun.h"
 #include "tests/calc/DialogFixture.h"
 
 namespace {
@@ -363,6 +364,23 @@ TEST_F(CDialogTest, LongTextsGiveTheirResult) {
   Calculate(sum.c_str());
   EXPECT_EQ(Box(), std::to_string((sum.size() - 1) / 8));
   EXPECT_EQ(m_messages.Total(), 0);
+}
+
+// Powers come before products and quotients, and these before sums, also in which failure is
+// reported: a sum that outgrows the capacity loses to a division by zero after it.
+TEST(CFailureOrderTest, PowersThenProductsThenSums) {
+  const std::string nines(Capacity::kOperandLimit, '9');
+  const struct {
+    std::string text;
+    CCalcFailure failure;
+  } cases[] = {
+      {nines + "+1+1+1/0", CCalcFailure::kDivisionByZero},
+      {nines + "+1+1+2*3", CCalcFailure::kOverflow},
+      {nines + "+1+1-0^(0-1)", CCalcFailure::kDivisionByZero},
+      {"1/0+2^" + nines, CCalcFailure::kOverflow},
+      {"2*(" + nines + "+1+1)+1/0", CCalcFailure::kOverflow},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Calc(c.text).m_failure, c.failure) << c.text.substr(c.text.size() - 12);
 }
 
 TEST_F(CDialogTest, OverlongNumbersOverflow) {

@@ -2,11 +2,14 @@
 // ends as a failed operation does (one message, no history entry, the input box and displays
 // as they were) and the next command works. The allocations go through a replaced operator
 // new that fails on request.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <new>
 #include <string>
 
 #include "calc/CalcTexts.h"
+#include "tests/calc/CalcRun.h"
 #include "tests/calc/DialogFixture.h"
 
 namespace {
@@ -16,6 +19,9 @@ namespace {
 long g_failAt = 0;
 long g_allocations = 0;
 std::size_t g_failAbove = 0;
+// The bytes allocated through operator new and not yet freed, and their peak.
+std::size_t g_live = 0;
+std::size_t g_peak = 0;
 
 void* Allocate(std::size_t size) {
   if (g_failAt > 0 && ++g_allocations == g_failAt) {
@@ -23,18 +29,28 @@ void* Allocate(std::size_t size) {
     throw std::bad_alloc();
   }
   if (g_failAbove > 0 && size > g_failAbove) throw std::bad_alloc();
-  if (void* p = std::malloc(size > 0 ? size : 1)) return p;
+  if (void* p = std::malloc(size > 0 ? size : 1)) {
+    g_live += malloc_usable_size(p);
+    g_peak = std::max(g_peak, g_live);
+    return p;
+  }
   throw std::bad_alloc();
+}
+
+void Free(void* p) {
+  if (p == nullptr) return;
+  g_live -= malloc_usable_size(p);
+  std::free(p);
 }
 
 }  // namespace
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { Free(p); }
 
 namespace {
 
@@ -106,6 +122,20 @@ TEST_F(CMemoryTest, TooLittleMemoryForALongText) {
   ExpectRefused(input, history);
   Calculate(input.c_str());
   EXPECT_EQ(Box(), std::to_string(300001));
+}
+
+// A sum of quotients keeps its running sum, not every quotient: the memory stays within ten
+// times the text, whatever the number of terms.
+TEST(CMemoryPeakTest, SumOfQuotientsKeepsOnlyItsRunningSum) {
+  std::string input = "1/3";
+  while (input.size() < 100000) input += "+1/3";
+  const std::size_t before = g_live;
+  g_peak = g_live;
+  const CCalcOutcome outcome = Calc(input, 999, 1000);
+  const std::size_t peak = g_peak - before;
+  ASSERT_TRUE(outcome.Succeeded());
+  EXPECT_EQ(outcome.m_strValue.substr(0, 16), "8333,66666666666");  // 25001 thirds
+  EXPECT_LE(peak, 10 * input.size()) << "peak " << peak << " bytes for " << input.size() << " characters";
 }
 
 }  // namespace
