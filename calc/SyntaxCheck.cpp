@@ -73,7 +73,7 @@ private:
     std::uint8_t prev2 = 0;
     std::uint8_t prev = 0;
     std::uint8_t cur = 0;
-    int depth = 0;
+    std::int64_t depth = 0;
     bool comma = false;
   };
 
@@ -262,7 +262,6 @@ std::uint64_t CountBinaryOperators(std::string_view s) {
 
 void RemoveBlanks(std::string_view typed, std::string& out) {
   out.clear();
-  out.reserve(typed.size());
   for (const char c : typed)
     if (c != ' ') out.push_back(c);
 }

@@ -3,7 +3,6 @@
 // and on the clipboard, the forms and digit counts in the displays, a history entry, the
 // progress bar's positions, and a failure's message with its place marked.
 #include <algorithm>
-#include <climits>
 #include <new>
 
 #include "calc/CalcTexts.h"
@@ -61,8 +60,6 @@ private:
   bool m_bCommitted = false;
 };
 
-int BoxPosition(std::uint64_t position) { return static_cast<int>(std::min<std::uint64_t>(position, INT_MAX)); }
-
 void Say(std::string_view utf8) { AfxMessageBox(CString::FromUtf8(utf8)); }
 
 }  // namespace
@@ -105,7 +102,7 @@ void CZiffrantDlg::ShowOutcome(const CCalcOutcome& outcome) {
       // The place to mark: in the text of the input box, or in the checked text it then shows.
       auto mark = [&] {
         m_ctlInput.SetFocus();
-        m_ctlInput.SetSel(BoxPosition(outcome.m_nMarkStart), BoxPosition(outcome.m_nMarkEnd), TRUE);
+        m_ctlInput.SetSel(ClampedPosition(static_cast<std::int64_t>(outcome.m_nMarkStart)), ClampedPosition(static_cast<std::int64_t>(outcome.m_nMarkEnd)), TRUE);
       };
       if (outcome.m_bMarked && outcome.m_bMarkFirst) mark();
       Say(outcome.m_strMessage);
@@ -142,7 +139,7 @@ void CZiffrantDlg::ShowOutcome(const CCalcOutcome& outcome) {
   m_ctlProgress.SetPos(0);
   try {
     UpdateData(FALSE);
-    m_ctlInput.SetSel(0, m_strInput.GetLength(), FALSE);
+    m_ctlInput.SetSel(0, ClampedPosition(m_strInput.GetLength()), FALSE);
     m_ctlInput.Copy();
     m_ctlInput.SetSel(0, 0, FALSE);
     m_ctlInput.SetFocus();

@@ -123,56 +123,56 @@ std::string CString::ToUtf8() const {
   return out;
 }
 
-int CString::Find(char ch, int start) const {
+std::int64_t CString::Find(char ch, std::int64_t start) const {
   if (start < 0) start = 0;
   if (static_cast<size_t>(start) >= m_str.size()) return -1;
   const size_t pos = m_str.find(ch, static_cast<size_t>(start));
-  return pos == std::string::npos ? -1 : static_cast<int>(pos);
+  return pos == std::string::npos ? -1 : static_cast<std::int64_t>(pos);
 }
 
-int CString::Find(const char* sub, int start) const {
+std::int64_t CString::Find(const char* sub, std::int64_t start) const {
   if (start < 0) start = 0;
   if (static_cast<size_t>(start) > m_str.size()) return -1;
   const size_t pos = m_str.find(sub, static_cast<size_t>(start));
-  return pos == std::string::npos ? -1 : static_cast<int>(pos);
+  return pos == std::string::npos ? -1 : static_cast<std::int64_t>(pos);
 }
 
-int CString::ReverseFind(char ch) const {
+std::int64_t CString::ReverseFind(char ch) const {
   const size_t pos = m_str.rfind(ch);
-  return pos == std::string::npos ? -1 : static_cast<int>(pos);
+  return pos == std::string::npos ? -1 : static_cast<std::int64_t>(pos);
 }
 
-CString CString::Left(int count) const {
-  count = std::clamp(count, 0, GetLength());
+CString CString::Left(std::int64_t count) const {
+  count = std::clamp<std::int64_t>(count, 0, GetLength());
   return CString(m_str.substr(0, static_cast<size_t>(count)));
 }
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(std::int64_t first) const { return Mid(first, GetLength()); }
 
-CString CString::Mid(int first, int count) const {
-  first = std::clamp(first, 0, GetLength());
-  count = std::clamp(count, 0, GetLength() - first);
+CString CString::Mid(std::int64_t first, std::int64_t count) const {
+  first = std::clamp<std::int64_t>(first, 0, GetLength());
+  count = std::clamp<std::int64_t>(count, 0, GetLength() - first);
   return CString(m_str.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
 
-CString CString::Right(int count) const {
-  count = std::clamp(count, 0, GetLength());
+CString CString::Right(std::int64_t count) const {
+  count = std::clamp<std::int64_t>(count, 0, GetLength());
   return CString(m_str.substr(m_str.size() - static_cast<size_t>(count)));
 }
 
-int CString::Insert(int index, char ch) {
-  index = std::clamp(index, 0, GetLength());
+std::int64_t CString::Insert(std::int64_t index, char ch) {
+  index = std::clamp<std::int64_t>(index, 0, GetLength());
   m_str.insert(static_cast<size_t>(index), 1, ch);
   return GetLength();
 }
 
-int CString::Insert(int index, const char* text) {
-  index = std::clamp(index, 0, GetLength());
+std::int64_t CString::Insert(std::int64_t index, const char* text) {
+  index = std::clamp<std::int64_t>(index, 0, GetLength());
   m_str.insert(static_cast<size_t>(index), text);
   return GetLength();
 }
 
-int CString::Delete(int index, int count) {
+std::int64_t CString::Delete(std::int64_t index, std::int64_t count) {
   if (index < 0) index = 0;
   if (count > 0 && index < GetLength()) {
     count = std::min(count, GetLength() - index);
@@ -181,10 +181,10 @@ int CString::Delete(int index, int count) {
   return GetLength();
 }
 
-int CString::Replace(const char* from, const char* to) {
+std::int64_t CString::Replace(const char* from, const char* to) {
   const size_t fromLen = std::strlen(from);
   if (fromLen == 0) return 0;
-  int count = 0;
+  std::int64_t count = 0;
   std::string out;
   size_t pos = 0;
   for (;;) {
@@ -203,8 +203,8 @@ int CString::Replace(const char* from, const char* to) {
   return count;
 }
 
-int CString::Replace(char from, char to) {
-  int count = 0;
+std::int64_t CString::Replace(char from, char to) {
+  std::int64_t count = 0;
   for (char& ch : m_str)
     if (ch == from) {
       ch = to;
@@ -213,10 +213,10 @@ int CString::Replace(char from, char to) {
   return count;
 }
 
-int CString::Remove(char ch) {
+std::int64_t CString::Remove(char ch) {
   const size_t before = m_str.size();
   std::erase(m_str, ch);
-  return static_cast<int>(before - m_str.size());
+  return static_cast<std::int64_t>(before - m_str.size());
 }
 
 CString& CString::TrimLeft() {

@@ -95,7 +95,7 @@ void CEdit::Refresh() const {
   int start = m_nSelStart;
   int end = m_nSelEnd;
   m_pPeer->PullEdit(m_strText, start, end);
-  const int length = m_strText.GetLength();
+  const int length = ClampedPosition(m_strText.GetLength());
   m_nSelStart = std::clamp(std::min(start, end), 0, length);
   m_nSelEnd = std::clamp(std::max(start, end), 0, length);
 }
@@ -116,13 +116,13 @@ void CEdit::UserSetText(const CString& text) {
   m_strUndo = std::move(m_strText);
   m_bCanUndo = true;
   m_strText = text;
-  m_nSelStart = std::min(m_nSelStart, text.GetLength());
-  m_nSelEnd = std::min(m_nSelEnd, text.GetLength());
+  m_nSelStart = std::min(m_nSelStart, ClampedPosition(text.GetLength()));
+  m_nSelEnd = std::min(m_nSelEnd, ClampedPosition(text.GetLength()));
 }
 
 void CEdit::SetSel(int start, int end, BOOL noScroll) {
   Refresh();
-  const int length = m_strText.GetLength();
+  const int length = ClampedPosition(m_strText.GetLength());
   if (start < 0) {
     // Removes the selection and leaves the caret where the selection ended.
     m_nSelStart = m_nSelEnd;
@@ -144,7 +144,7 @@ CString CEdit::GetSelText() const {
 
 void CEdit::UserSetSel(int start, int end) {
   Refresh();
-  const int length = m_strText.GetLength();
+  const int length = ClampedPosition(m_strText.GetLength());
   m_nSelStart = std::clamp(std::min(start, end), 0, length);
   m_nSelEnd = std::clamp(std::max(start, end), 0, length);
 }
@@ -166,7 +166,7 @@ BOOL CEdit::Undo() {
   Refresh();
   if (!m_bCanUndo) return FALSE;
   std::swap(m_strText, m_strUndo);
-  m_nSelStart = m_nSelEnd = std::min(m_nSelEnd, m_strText.GetLength());
+  m_nSelStart = m_nSelEnd = std::min(m_nSelEnd, ClampedPosition(m_strText.GetLength()));
   if (m_pPeer) m_pPeer->OnModelText();
   return TRUE;
 }

@@ -6,8 +6,17 @@
 #include "platform/core/CString.h"
 #include "platform/core/Types.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+// A text position as the controls keep it (int): a text longer than INT_MAX characters is
+// selected and measured up to INT_MAX, never at a negative position.
+inline int ClampedPosition(std::int64_t position) {
+  return static_cast<int>(std::clamp<std::int64_t>(position, 0, INT_MAX));
+}
 
 class CDialog;
 class CMenu;
@@ -120,7 +129,7 @@ public:
   }
   int GetWindowTextLength() const {
     Refresh();
-    return m_strText.GetLength();
+    return ClampedPosition(m_strText.GetLength());
   }
 
   // Gives this control the keyboard focus in its dialog.

@@ -383,6 +383,28 @@ TEST(CFailureOrderTest, PowersThenProductsThenSums) {
   for (const auto& c : cases) EXPECT_EQ(Calc(c.text).m_failure, c.failure) << c.text.substr(c.text.size() - 12);
 }
 
+// Lengths and positions past 2^31: a fault there is found and marked where it is (a 32-bit
+// length would go negative and skip the check).
+TEST(CLongTextTest, FaultBeyondTwoGigabytesIsMarkedWhereItIs) {
+#ifdef ZIFFRANT_NO_HUGE_TEXTS
+  GTEST_SKIP() << "a 2 GB text: the normal build checks it";
+#endif
+  constexpr std::uint64_t kBlanks = (std::uint64_t{1} << 31) + 5;
+  std::string text = "1";
+  text.append(kBlanks, ' ');
+  text += "+2(3)";
+  const CCalcOutcome outcome = Calc(text);
+  EXPECT_EQ(outcome.m_failure, CCalcFailure::kSyntax);
+  EXPECT_EQ(outcome.m_strMessage, CalcTexts::kOperatorBeforeBracket);
+  EXPECT_EQ(outcome.m_strChecked, "1+2(3)");
+  EXPECT_EQ(outcome.m_nCheckedMarkStart, 3u);
+  EXPECT_EQ(outcome.m_nMarkStart, kBlanks + 3);
+  EXPECT_EQ(outcome.m_nMarkEnd, kBlanks + 4);
+  // The same text without the fault gives its result.
+  text.replace(text.size() - 3, 3, "*3");
+  EXPECT_EQ(Calc(text).m_strValue, "7");
+}
+
 TEST_F(CDialogTest, OverlongNumbersOverflow) {
   const std::string limit(Capacity::kOperandLimit, '7');
   Calculate(limit.c_str());

@@ -139,6 +139,18 @@ TEST_F(CCliTest, SyntaxErrorShowsTheCheckedTextAndCarets) {
             "     ^\n");
 }
 
+// A NUL byte is an invalid character like any other: the report shows the whole line, the
+// carets and every line after it.
+TEST_F(CCliTest, LineWithANulByteIsReportedWhole) {
+  const CRun r = Run({}, std::string("1+\0" "2\n3*3\n", 8));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "\n9\n");
+  using namespace std::string_literals;
+  EXPECT_EQ(r.err, "ziffrant-calc: 1: Ошибка синтаксис! Вы ввели неверный символ !\n"
+                   "  1+\0" "2\n"
+                   "    ^\n"s);
+}
+
 TEST_F(CCliTest, Utf8InAndOut) {
   const CRun r = Run({"1+ж"});
   EXPECT_EQ(r.status, 1);
