@@ -76,7 +76,17 @@ inline std::size_t DigitRun(const char* text, std::size_t i, std::size_t length,
   while (i + 8 <= length) {
     std::uint64_t w;
     std::memcpy(&w, text + i, 8);
-    if (((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL) break;
+    const std::uint64_t stop = ((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
+    if (stop != 0) {
+      // The run ends inside these eight bytes: its n digits moved to the top of the word, the
+      // bytes below them read as leading zeros.
+      const unsigned n = static_cast<unsigned>(__builtin_ctzll(stop)) / 8;
+      if (n == 0) return i;
+      static constexpr std::uint64_t kScale[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+      if (digits + n <= 19) v = v * kScale[n] + EightDigits(w << (8 * (8 - n)));
+      digits += n;
+      return i + n;
+    }
     if (digits + 8 <= 19) v = v * 100000000ULL + EightDigits(w);
     digits += 8;
     i += 8;
@@ -388,7 +398,7 @@ void Evaluator::Canonicalize(Value& v) {
   }
   // At most as many zero digits at the end as factors of two; then the largest count of
   // zeros that divides, by bisection.
-  if (mpz_odd_p(v.m)) return;
+  if (v.scale == 0 || mpz_odd_p(v.m) || mpz_fdiv_ui(v.m, 10) != 0) return;
   std::uint64_t most = mpz_scan1(v.m, 0);
   if (most > v.scale) most = v.scale;
   if (most == 0) return;
