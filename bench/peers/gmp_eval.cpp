@@ -25,7 +25,11 @@
 //
 // The evaluation is a single pass with a stack of open brackets, and within each an operator
 // stack that computes every operation as soon as precedence allows, so a sum of any length
-// keeps one running value: the memory is the line's text and the values in flight.
+// keeps one running value: the memory is the line's text and the values in flight. A running
+// sum, difference or product is changed in place (GMP's operations may write over an input).
+// A power of a fraction whose exact value would be far longer than its rounded result is
+// formed between bounds at the digits the rounding needs, with more digits until both bounds
+// round alike, so it still gives the exact power's rounding.
 //
 // --limit N sets the operand limit apart from the capacity (a test build's tiny one).
 //
