@@ -412,6 +412,39 @@ TEST(Power, CapacityEdge) {
   EXPECT_EQ(Raised("1," + Zeros(9897) + "1", "2", 50, kLimit), "1");
 }
 
+// Bases whose power lies within about 10^-40 of itself from a decision the logarithms cannot
+// take: x^n at the half of the last place that decides between 0 and one unit, and x^(n-1) at the
+// power of ten where the capacity refuses. Each base is a 40-digit root of the edge, taken from
+// below and from above.
+TEST(Power, DecisionsAtTheEdge) {
+  constexpr unsigned long kDigits = 40;
+  const auto text = [](const mpz_class& X) { return TextOf(X, kDigits); };
+  for (const unsigned long fraction : {1ul, 3ul, 50ul, 1000ul}) {
+    for (const unsigned long n : {2ul, 7ul, 30ul}) {
+      // x^n = 5 10^-(fraction + 1): X = the n-th root of 5 10^(40 n - fraction - 1).
+      if (kDigits * n < fraction + 1) continue;
+      mpz_class X;
+      const mpz_class edge = 5 * PowerOfTen(kDigits * n - fraction - 1);
+      mpz_root(X.get_mpz_t(), edge.get_mpz_t(), n);
+      for (const mpz_class& base : {X, mpz_class(X + 1)})
+        ExpectAsOracle({text(base), std::to_string(n), fraction, kLimit});
+    }
+  }
+  for (const std::uint64_t limit : {kTinyLimit, std::uint64_t{9900}}) {
+    for (const unsigned long m : {1ul, 3ul, 5ul, 17ul}) {
+      // x^m = 10^K with K = limit - (integer digits of x): the integer digits follow from K / m.
+      unsigned long integerDigits = 1;
+      while ((limit - integerDigits) / m + 1 != integerDigits && integerDigits < limit) ++integerDigits;
+      const unsigned long K = limit - integerDigits;
+      mpz_class X;
+      const mpz_class edge = PowerOfTen(K + kDigits * m);
+      mpz_root(X.get_mpz_t(), edge.get_mpz_t(), m);
+      for (const mpz_class& base : {mpz_class(X - 1), X, mpz_class(X + 1)})
+        ExpectAsOracle({text(base), std::to_string(m + 1), 50, limit});
+    }
+  }
+}
+
 // Powers whose digits past the rounding are a 5 or a 4 and then a long run of zeros or nines
 // (m^n has n fraction digits and ends in 5 for m = 0,5, 1,5, 2,5; so at n - 1 digits it is a
 // half, moved by 10^-j): the first bounds straddle the half, and only more digits decide.
