@@ -58,6 +58,14 @@ constexpr qsizetype kLongLine = 20000;
 constexpr qsizetype kChunk = kLongLine;
 constexpr int kSoftBreak = QTextFormat::UserProperty + 1;
 
+// Each block costs the document a few hundred bytes and its insertion time: a text of more
+// than kManyLines lines (a long history) holds its short lines in groups of up to about
+// kGroupLength characters per block, broken by line separators (U+2028, which the widget
+// shows as a line break and which no text of the model holds). The text and positions are the
+// same: a line separator, like a block's end, is one "\n".
+constexpr qsizetype kManyLines = 4096;
+constexpr qsizetype kGroupLength = 2000;
+
 bool IsSoft(const QTextBlock& block) { return block.blockFormat().boolProperty(kSoftBreak); }
 
 QTextBlockFormat BreakFormat(QTextBlockFormat format, bool soft) {
@@ -82,6 +90,7 @@ QString DocumentText(const QTextDocument* document, int from, int to) {
     const QTextBlock next = block.next();
     if (separator >= from && separator < to && next.isValid() && !IsSoft(next)) text += u'\n';
   }
+  text.replace(QChar::LineSeparator, u'\n');
   return text;
 }
 
@@ -105,22 +114,66 @@ int WithSoftBreaks(const QTextDocument* document, int position) {
 
 // Inserts text ("\n" breaks its lines) at the cursor, each line longer than kChunk as a run of
 // softly broken blocks. Every break gets its mark set here: a block split off a softly broken
-// one would otherwise inherit the mark.
+// one would otherwise inherit the mark. The short lines between two long ones go in with one
+// insertion (a "\n" in it makes a block of the current block's format, a hard break), so that a
+// text of many short lines costs one call, not two per line.
 void InsertChunked(QTextCursor& cursor, const QString& text) {
   const QTextBlockFormat hard = BreakFormat(cursor.blockFormat(), false);
   const QTextBlockFormat soft = BreakFormat(cursor.blockFormat(), true);
+  const bool group = text.count(u'\n') > kManyLines;
+  // A "\n" would give the block it splits off the soft mark of the cursor's block.
+  bool splitsSoftBlock = IsSoft(cursor.block());
+  // The short lines not yet inserted: text[runStart, runEnd).
+  qsizetype runStart = 0;
+  qsizetype runEnd = 0;
+  const auto flush = [&] {
+    if (runEnd <= runStart) return;
+    QString run = text.mid(runStart, runEnd - runStart);
+    if (group) {
+      // A break stays a block's end once its block holds kGroupLength characters, and before
+      // a long line, which starts a block of its own.
+      qsizetype blockStart = 0;
+      for (qsizetype i = run.indexOf(u'\n'); i >= 0; i = run.indexOf(u'\n', i + 1)) {
+        if (i - blockStart < kGroupLength && runStart + i + 1 < runEnd)
+          run[i] = QChar::LineSeparator;
+        else
+          blockStart = i + 1;
+      }
+    }
+    cursor.insertText(run);
+  };
   qsizetype start = 0;
   for (;;) {
     qsizetype end = text.indexOf(u'\n', start);
     if (end < 0) end = text.size();
-    for (qsizetype piece = start; piece < end; piece += kChunk) {
-      if (piece > start) cursor.insertBlock(soft);
-      cursor.insertText(text.mid(piece, std::min(kChunk, end - piece)));
+    if (end - start > kChunk) {
+      // The run so far, then this line's pieces, each after the first softly broken.
+      runEnd = start;
+      flush();
+      cursor.insertText(text.mid(start, kChunk));
+      for (qsizetype piece = start + kChunk; piece < end; piece += kChunk) {
+        cursor.insertBlock(soft);
+        cursor.insertText(text.mid(piece, std::min(kChunk, end - piece)));
+      }
+      if (end == text.size()) return;
+      // After a soft block the break is set explicitly.
+      cursor.insertBlock(hard);
+      runStart = runEnd = end + 1;
+      splitsSoftBlock = false;
+    } else if (splitsSoftBlock && end < text.size()) {
+      // The first break in a softly broken block is set explicitly too.
+      runEnd = end;
+      flush();
+      cursor.insertBlock(hard);
+      runStart = runEnd = end + 1;
+      splitsSoftBlock = false;
+    } else {
+      runEnd = end == text.size() ? end : end + 1;
+      if (end == text.size()) break;
     }
-    if (end == text.size()) break;
-    cursor.insertBlock(hard);
     start = end + 1;
   }
+  flush();
 }
 
 bool HasLongLine(const QString& text) {
@@ -357,7 +410,8 @@ private:
       const QString text = block.text();
       const int start = block.position();
       for (int i = std::max(0, position - start); i < text.size() && start + i < end; ++i) {
-        if (InCodePage(text[i].unicode())) continue;
+        // A line separator is a line break of a grouped block (see kManyLines).
+        if (text[i] == QChar::LineSeparator || InCodePage(text[i].unicode())) continue;
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         foreign.emplace_back(start + i, pair ? 2 : 1);
         if (pair) ++i;

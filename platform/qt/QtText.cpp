@@ -11,16 +11,37 @@ CString FromQString(const QString& text) { return CString::FromUtf8(text.toStdSt
 // The conversions below work on whole texts with the library's searches and replacements: an
 // input box may hold ten megabytes, and each of them runs for every text shown or taken over.
 
+// Both conversions in one pass each: QString's replacements that change the length move the
+// rest of the text for every batch of matches, which a text of a million lines makes take
+// seconds.
 QString ToWidgetText(const CString& text) {
   QString widget = ToQString(text);
-  widget.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  widget.replace(u'\r', u'\n');
+  // "\r\n" and a lone "\r" become "\n", in place.
+  QChar* data = widget.data();
+  const qsizetype size = widget.size();
+  qsizetype out = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    QChar ch = data[i];
+    if (ch == u'\r') {
+      if (i + 1 < size && data[i + 1] == u'\n') continue;
+      ch = u'\n';
+    }
+    data[out++] = ch;
+  }
+  widget.truncate(out);
   return widget;
 }
 
 CString FromWidgetText(const QString& text) {
-  QString model = text;
-  model.replace(u'\n', QStringLiteral("\r\n"));
+  QString model;
+  model.reserve(text.size() + text.count(u'\n'));
+  qsizetype start = 0;
+  for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', start)) {
+    model.append(QStringView(text).mid(start, at - start));
+    model.append(u"\r\n");
+    start = at + 1;
+  }
+  model.append(QStringView(text).mid(start));
   return FromQString(model);
 }
 

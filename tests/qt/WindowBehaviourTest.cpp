@@ -261,11 +261,34 @@ int RandomPosition(QRandomGenerator& random, const std::string& text) {
 
 }  // namespace
 
+// A random text of more short lines than the widget holds one per block (see kManyLines in
+// QtEdits.cpp), now and then a line far longer than it lays out in one piece.
+std::string ManyLinesText(QRandomGenerator& random) {
+  std::string text;
+  const int lines = 4100 + static_cast<int>(random.bounded(2000));
+  for (int line = 0; line < lines; ++line) {
+    if (line > 0) text += "\r\n";
+    const int length = random.bounded(1000) == 0 ? 20000 + static_cast<int>(random.bounded(10000))
+                                                 : static_cast<int>(random.bounded(40));
+    for (int i = 0; i < length; ++i) text += "0123456789+-*/,="[random.bounded(16)];
+  }
+  return text;
+}
+
+struct EditTextCase {
+  const char* name;
+  std::string (*make)(QRandomGenerator&);
+  friend void PrintTo(const EditTextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class QtEditTexts : public QtDialogTest, public ::testing::WithParamInterface<EditTextCase> {};
+
 // Random edits through the widget, at random places chosen in model positions, on texts with
-// lines of tens of thousands of characters, against a plain string: the model's text, the
-// caret the model reads back, the copies and the selections agree with it after every step,
-// and a text the program sets is held in blocks no longer than the widget lays out in one piece. ZIFFRANT_SEED changes the seed.
-TEST_F(QtDialogTest, LongLinesEditLikeShortOnes) {
+// lines of tens of thousands of characters and on texts of thousands of short lines, against a
+// plain string: the model's text, the caret the model reads back, the copies and the
+// selections agree with it after every step, and a text the program sets is held in blocks no
+// longer than the widget lays out in one piece. ZIFFRANT_SEED changes the seed.
+TEST_P(QtEditTexts, EditLikeAPlainString) {
   const char* seedText = std::getenv("ZIFFRANT_SEED");
   const quint32 seed = seedText ? static_cast<quint32>(std::strtoul(seedText, nullptr, 10)) : 20261219u;
   SCOPED_TRACE("ZIFFRANT_SEED=" + std::to_string(seed));
@@ -275,7 +298,7 @@ TEST_F(QtDialogTest, LongLinesEditLikeShortOnes) {
     Activate(window);
     QPlainTextEdit* input = BoxOf(window, IDC_INPUT);
     auto* model = dynamic_cast<CEdit*>(dialog.GetDlgItem(IDC_INPUT));
-    std::string expected = RandomText(random);
+    std::string expected = GetParam().make(random);
     auto longestBlock = [input] {
       int longest = 0;
       for (QTextBlock block = input->document()->begin(); block.isValid(); block = block.next())
@@ -309,7 +332,9 @@ TEST_F(QtDialogTest, LongLinesEditLikeShortOnes) {
           expected.erase(static_cast<size_t>(at), expected.compare(static_cast<size_t>(at), 2, "\r\n") == 0 ? 2 : 1);
         caret = std::min(at, end);
       } else if (kind == 3) {
-        const std::string pasted = RandomText(random).substr(0, 1 + random.bounded(45000));
+        std::string pasted = GetParam().make(random).substr(0, 1 + random.bounded(45000));
+        // A piece cut after the "\r" of a break would paste a lone "\r", which is a break.
+        if (pasted.size() > 1 && pasted.back() == '\r') pasted.pop_back();
         QGuiApplication::clipboard()->setText(ToWidgetText(CString(pasted)));
         model->SetSel(at, at);
         input->paste();
@@ -321,7 +346,10 @@ TEST_F(QtDialogTest, LongLinesEditLikeShortOnes) {
         model->SetSel(std::min(at, end), std::max(at, end));
         Key(input, Qt::Key_C, Qt::ControlModifier);
         const std::string part = expected.substr(static_cast<size_t>(std::min(at, end)), static_cast<size_t>(std::abs(end - at)));
-        ASSERT_EQ(FromWidgetText(QGuiApplication::clipboard()->text()).Str(), part);
+        // An empty selection copies nothing: the clipboard keeps what it held.
+        if (!part.empty()) {
+          ASSERT_EQ(FromWidgetText(QGuiApplication::clipboard()->text()).Str(), part);
+        }
         ASSERT_EQ(model->GetSelText().Str(), part);
       }
       ASSERT_EQ(model->GetWindowText().Str(), expected);
@@ -344,6 +372,10 @@ TEST_F(QtDialogTest, LongLinesEditLikeShortOnes) {
   });
   dialog.DoModal();
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, QtEditTexts,
+                         ::testing::Values(EditTextCase{"LongLines", RandomText}, EditTextCase{"ManyShortLines", ManyLinesText}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
