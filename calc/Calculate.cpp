@@ -78,22 +78,26 @@ class CProgress {
 public:
   CProgress(CCalcObserver* observer, std::uint64_t binaryOperators)
       : m_pObserver(observer),
+        m_nOperators(binaryOperators),
         m_nStep(binaryOperators == 0 ? 0 : static_cast<int>(100.0 / static_cast<double>(binaryOperators))) {}
 
   bool OnOperation(std::uint64_t done) {
     if (m_pObserver == nullptr) return true;
-    if (m_nStep != 0) {
-      const int position = static_cast<int>(std::min<std::uint64_t>(done * static_cast<std::uint64_t>(m_nStep), 100));
-      if (position != m_nShown) {
-        m_nShown = position;
-        m_pObserver->OnProgress(position);
-      }
+    // Up to 100 operators the bar moves by the step; beyond, where the step is 0, by the share
+    // of the operations done, so that a long chain still shows how far it got.
+    const std::uint64_t reached = m_nStep != 0 ? done * static_cast<std::uint64_t>(m_nStep)
+                                               : done * 100 / std::max<std::uint64_t>(m_nOperators, 1);
+    const int position = static_cast<int>(std::min<std::uint64_t>(reached, 100));
+    if (position != m_nShown) {
+      m_nShown = position;
+      m_pObserver->OnProgress(position);
     }
     return !m_pObserver->IsCancelled();
   }
 
 private:
   CCalcObserver* m_pObserver;
+  std::uint64_t m_nOperators;
   int m_nStep;
   int m_nShown = 0;
 };

@@ -80,8 +80,9 @@ struct CCalcOutcome {
 class CCalcObserver {
 public:
   virtual ~CCalcObserver() = default;
-  // The progress bar's position (0..100): after the k-th operation k times 100 / n truncated
-  // (n the binary operators of the expression, at most 100), called when it changes.
+  // The progress bar's position (0..100), called when it changes: after the k-th operation
+  // k times 100 / n truncated (n the binary operators of the expression) for n up to 100, and
+  // beyond, where that step is 0, k * 100 / n truncated, so that a long chain moves the bar.
   virtual void OnProgress(int position) = 0;
   // Asked between the operations and inside the long scans: true ends the calculation with
   // kCancelled.

@@ -13,22 +13,6 @@
 
 namespace {
 
-// The progress bar follows the calculation; the bar is set only when its position changes.
-class CProgressBarObserver : public CCalcObserver {
-public:
-  explicit CProgressBarObserver(CProgressCtrl& bar) : m_bar(bar) {}
-  void OnProgress(int position) override {
-    int lower = 0, upper = 0;
-    m_bar.GetRange(lower, upper);
-    position = std::clamp(position, std::min(lower, upper), std::max(lower, upper));
-    if (position != m_bar.GetPos()) m_bar.SetPos(position);
-  }
-  bool IsCancelled() const override { return false; }
-
-private:
-  CProgressCtrl& m_bar;
-};
-
 // Until Commit, what a command changes of the history, the input text and the displays is put
 // back when the guard goes: a command that fails half-way leaves them as they were.
 class CCommandRollback {
@@ -72,16 +56,20 @@ CCalcSettings CZiffrantDlg::CalculationSettings() const {
 }
 
 void CZiffrantDlg::OnCalculate() {
+  // One calculation at a time: Enter and "=" start no second one while one runs.
+  if (IsCalculating()) return;
   try {
     // Read the input box and the settings.
     UpdateData(TRUE);
     const CCalcSettings settings = CalculationSettings();
-    // Calculate.
-    CProgressBarObserver progress(m_ctlProgress);
-    const CCalcOutcome outcome = Calculate(m_strInput.Str(), settings, &progress);
-    // Show the outcome; the result, its history entry and the input reach the disk.
-    ShowOutcome(outcome);
-    SaveSoon();
+    // Calculate off the event loop, on a copy of the text. The outcome is shown when it comes
+    // (OnCalculationEnded): at once for a calculation that ends within the task's grace (or
+    // runs in line, without a window), otherwise from the event loop, the window meanwhile
+    // showing it calculating.
+    m_calculation.Start(
+        m_strInput.Str(), settings, [this](int position) { ShowProgress(position); },
+        [this](const CCalcOutcome& outcome) { OnCalculationEnded(outcome); });
+    if (IsCalculating()) ShowCalculating(true);
   } catch (const std::bad_alloc&) {
     // Reading the input box or showing a failure ran out of memory: the command ends as a
     // failed operation does.

@@ -71,6 +71,8 @@ void CZiffrantDlg::OnSysCommand(UINT nID, long lParam) {
     // A system command does not pass through OnCommand, which sees to the focus of the others.
     m_ctlInput.SetFocus();
   } else {
+    // The close box stops a running calculation, then closes the window as ever.
+    if ((nID & 0xFFF0) == SC_CLOSE) StopCalculation();
     CDialog::OnSysCommand(nID, lParam);
   }
 }
@@ -111,6 +113,7 @@ void CZiffrantDlg::OnReset() {
 }
 
 void CZiffrantDlg::OnExit() {
+  StopCalculation();
   SaveSettings();
   m_bSavedAtClose = true;
   CDialog::OnOK();
@@ -119,6 +122,8 @@ void CZiffrantDlg::OnExit() {
 }
 
 void CZiffrantDlg::OnCancel() {
+  // Esc during a calculation stops it and leaves the window open.
+  if (StopCalculation()) return;
   SaveSettings();
   m_bSavedAtClose = true;
   CDialog::OnCancel();

@@ -11,6 +11,7 @@
 #include "platform/core/Controls.h"
 #include "platform/core/Dialog.h"
 #include "platform/core/Types.h"
+#include "ui/CalculationRunner.h"
 #include "ui/KeptHistory.h"
 
 class CZiffrantDlg : public CDialog {
@@ -83,6 +84,14 @@ public:
   CString FormatShortResult(CString text, UINT digits);
   CString FormatFullResult(CString text, UINT digits);
 
+  // The calculation off the event loop (CalculatingWindow.cpp). While one runs the window
+  // goes on painting and taking keys; the input box is read-only and the commands that would
+  // conflict with it are disabled.
+  bool IsCalculating() const { return m_calculation.IsRunning(); }
+  // Stops a running calculation: the input, the history and the clipboard stay as they were.
+  // Returns whether one ran.
+  bool StopCalculation();
+
   // Settings file.
   void LoadSettings();
   void SaveSettings();
@@ -116,4 +125,14 @@ public:
   CString m_strSoonErrorShown;
   // Esc and the close box: the settings and the history are saved before the window goes.
   void OnCancel() override;
+
+ private:
+  // Shows the window calculating (input box read-only, conflicting commands disabled) or not.
+  void ShowCalculating(bool calculating);
+  void ShowProgress(int position);
+  // The finish of a calculation (ended, failed or stopped): the window idle again, the outcome
+  // shown.
+  void OnCalculationEnded(const CCalcOutcome& outcome);
+  bool m_bShowsCalculating = false;
+  CCalculationRunner m_calculation;
 };

@@ -275,8 +275,8 @@ TEST_F(CDialogTest, ProgressStepFromTheOperatorCount) {
   EXPECT_EQ(Box(), "102");
 }
 
-// The bar is set only when its position changes: with more operations than steps (a step of 0,
-// or reciprocals beyond the counted operators) it is not set again.
+// The bar is set only when its position changes: with more operations than steps (the share of
+// a long chain, or reciprocals beyond the counted operators) it is not set again.
 TEST_F(CDialogTest, ProgressIsSetOnlyWhenItMoves) {
   struct CProbe : CControlPeer {
     std::vector<int> positions;
@@ -285,10 +285,15 @@ TEST_F(CDialogTest, ProgressIsSetOnlyWhenItMoves) {
   } probe;
   probe.bar = &m_dlg->m_ctlProgress;
   m_dlg->m_ctlProgress.SetPeer(&probe);
+  // Beyond 100 operators, where the step is 0, the bar moves by the share of the operations
+  // done: once per percent.
   std::string many = "1";
   for (int i = 0; i < 100000; ++i) many += "+1";
   Calculate(many.c_str());
-  EXPECT_EQ(probe.positions, std::vector<int>{0});
+  std::vector<int> percents;
+  for (int p = 1; p <= 100; ++p) percents.push_back(p);
+  percents.push_back(0);
+  EXPECT_EQ(probe.positions, percents);
   probe.positions.clear();
   // Eight operators, eleven operations: the last ones would go beyond 100.
   Calculate("2^(0-1)+2^(0-1)+2^(0-1)");

@@ -25,6 +25,10 @@ void QtDialogTest::SetUp() {
   std::filesystem::current_path(m_strDir);
 
   m_pPlatform = std::make_unique<CQtPlatform>();
+  // A calculation ends before the command that started it returns, as in a headless dialog:
+  // the tests read its outcome right after Enter. The tests of a running calculation set no
+  // grace.
+  SetTaskGrace(std::chrono::milliseconds(-1));
   SetMessageBoxPresenter([this](const CString& text, UINT type) {
     m_messages.push_back(text.ToUtf8());
     m_messageTypes.push_back(type);
