@@ -2,7 +2,9 @@
 // Quotients of long limb arrays (base 10^8, least significant limb first) through a Newton
 // reciprocal: the costs of a few products instead of the long division's rows. The result is
 // exact whatever the error of the reciprocal, since the remainder is formed and corrected.
-// DigitKernels::DivideLimbs calls Divide when both the divisor and the quotient are long.
+// A quotient more than twice the divisor's length goes in blocks of that length from the top,
+// all with one reciprocal. DigitKernels::DivideLimbs calls Divide when both the divisor and the
+// quotient are long.
 
 #include <cstddef>
 
