@@ -46,6 +46,7 @@ struct CResizeCase {
   UINT nDialog;
   int nBox;
   std::vector<int> left;  // the controls that stay on the left side; the others go right
+  friend void PrintTo(const CResizeCase& c, std::ostream* os) { *os << "dialog " << c.nDialog; }
 };
 
 class ResizableWindow : public QtDialogTest, public ::testing::WithParamInterface<CResizeCase> {};
