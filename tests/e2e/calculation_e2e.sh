@@ -297,6 +297,10 @@ while :; do
   reps=$((reps * 2 > most ? most : reps * 2))
 done
 echo "the chain of $reps powers takes $took ms in ziffrant-calc"
+# The windows that stop it get twice as much: a machine less loaded than during the measurement
+# still leaves it running through every check.
+long=$((reps * 2 > most ? most : reps * 2))
+chain "$long" > "$work/chain.txt"
 
 mkdir "$work/frozen"
 cd "$work/frozen"
