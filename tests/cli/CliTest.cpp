@@ -258,14 +258,59 @@ INSTANTIATE_TEST_SUITE_P(
                       CInvalidUtf8Case{"Surrogate", "1+\xED\xA0\x80", 3},
                       CInvalidUtf8Case{"BeyondTheLastCodePoint", "\xF4\x90\x80\x80" "1", 1},
                       CInvalidUtf8Case{"NotALeadByte", "1\xFF" "1", 2},
-                      CInvalidUtf8Case{"AfterValidCyrillic", "\xD0\xB6\xC1\x81", 3}),
+                      CInvalidUtf8Case{"AfterValidCyrillic", "\xD0\xB6\xC1\x81", 3},
+                      // Lead bytes that start nothing: C0, C1 (overlong), F5..F7 (beyond U+10FFFF),
+                      // F8..FF (no such form).
+                      CInvalidUtf8Case{"LeadC0", "1\xC0\x80+1", 2}, CInvalidUtf8Case{"LeadC1", "1\xC1\xBF+1", 2},
+                      CInvalidUtf8Case{"LeadF5", "1\xF5\x80\x80\x80+1", 2},
+                      CInvalidUtf8Case{"LeadF6", "1\xF6\x80\x80\x80+1", 2},
+                      CInvalidUtf8Case{"LeadF7", "1\xF7\xBF\xBF\xBF+1", 2},
+                      CInvalidUtf8Case{"LeadF8", "1\xF8\x88\x80\x80\x80+1", 2},
+                      CInvalidUtf8Case{"LeadFC", "1\xFC\x84\x80\x80\x80\x80+1", 2},
+                      CInvalidUtf8Case{"LeadFE", "1\xFE+1", 2},
+                      // A continuation byte out of 80..BF, at each place: below (ASCII), above
+                      // (C0..FF, whose top bit is set too).
+                      CInvalidUtf8Case{"SecondOfTwoAscii", "1\xC3+1", 2},
+                      CInvalidUtf8Case{"SecondOfTwoC0", "1\xC3\xC0+1", 2},
+                      CInvalidUtf8Case{"SecondOfTwoFF", "1\xC3\xFF+1", 2},
+                      CInvalidUtf8Case{"SecondOfThreeC0", "1\xE2\xC0\x80+1", 2},
+                      CInvalidUtf8Case{"ThirdOfThreeAscii", "1\xE2\x82+1", 2},
+                      CInvalidUtf8Case{"ThirdOfThreeC0", "1\xE2\x82\xC0+1", 2},
+                      CInvalidUtf8Case{"ThirdOfThreeFF", "1\xE2\x82\xFF+1", 2},
+                      CInvalidUtf8Case{"ThirdOfThreeLead", "1\xE2\x82\xE2\x82\xAC", 2},
+                      CInvalidUtf8Case{"SecondOfFourC0", "1\xF0\xC0\x80\x80+1", 2},
+                      CInvalidUtf8Case{"ThirdOfFourC0", "1\xF0\x9F\xC0\x80+1", 2},
+                      CInvalidUtf8Case{"ThirdOfFourAscii", "1\xF0\x9F+1", 2},
+                      CInvalidUtf8Case{"FourthOfFourAscii", "1\xF0\x9F\x98+1", 2},
+                      CInvalidUtf8Case{"FourthOfFourC0", "1\xF0\x9F\x98\xC0+1", 2},
+                      CInvalidUtf8Case{"FourthOfFourFF", "1\xF0\x9F\x98\xFF+1", 2},
+                      // The narrower second bytes: overlongs, surrogates, beyond U+10FFFF.
+                      CInvalidUtf8Case{"OverlongE0Lowest", "1\xE0\x80\x80+1", 2},
+                      CInvalidUtf8Case{"OverlongE0Highest", "1\xE0\x9F\xBF+1", 2},
+                      CInvalidUtf8Case{"OverlongF0Lowest", "1\xF0\x80\x80\x80+1", 2},
+                      CInvalidUtf8Case{"OverlongF0Highest", "1\xF0\x8F\xBF\xBF+1", 2},
+                      CInvalidUtf8Case{"SurrogateHighest", "1\xED\xBF\xBF+1", 2},
+                      CInvalidUtf8Case{"BeyondF490", "1\xF4\x90\x80\x80+1", 2},
+                      CInvalidUtf8Case{"BeyondF4BF", "1\xF4\xBF\xBF\xBF+1", 2},
+                      // Cut short by the end of the text, one byte or more before it.
+                      CInvalidUtf8Case{"TwoCutAfterOne", "1+\xC3", 3},
+                      CInvalidUtf8Case{"ThreeCutAfterOne", "1+\xE2", 3},
+                      CInvalidUtf8Case{"ThreeCutAfterTwo", "1+\xE2\x82", 3},
+                      CInvalidUtf8Case{"FourCutAfterOne", "1+\xF0", 3},
+                      CInvalidUtf8Case{"FourCutAfterTwo", "1+\xF0\x9F", 3},
+                      CInvalidUtf8Case{"FourCutAfterThree", "1+\xF0\x9F\x98", 3}),
     [](const ::testing::TestParamInfo<CInvalidUtf8Case>& info) { return std::string(info.param.name); });
 
 TEST_F(CCliTest, WellFormedUtf8AtTheEdgesIsNotRefused) {
   // The highest code point, the last before the surrogates, and a Cyrillic letter: each is read
   // (and then refused by the syntax check as a character no expression has).
-  for (const std::string& text : {std::string("1+\xF4\x8F\xBF\xBF"), std::string("1+\xED\x9F\xBF"),
-                                  std::string("1+\xD0\xB6")}) {
+  // The same for the lowest and highest of every other form.
+  for (const std::string& text :
+       {std::string("1+\xF4\x8F\xBF\xBF"), std::string("1+\xED\x9F\xBF"), std::string("1+\xD0\xB6"),
+        std::string("1+\xC2\x80"), std::string("1+\xDF\xBF"), std::string("1+\xE0\xA0\x80"),
+        std::string("1+\xE1\x80\x80"), std::string("1+\xEC\xBF\xBF"), std::string("1+\xEE\x80\x80"),
+        std::string("1+\xEF\xBF\xBF"), std::string("1+\xF0\x90\x80\x80"), std::string("1+\xF1\x80\x80\x80"),
+        std::string("1+\xF3\xBF\xBF\xBF"), std::string("1+\xF4\x80\x80\x80")}) {
     const CRun r = Run({text});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.find("UTF-8"), std::string::npos) << r.err;

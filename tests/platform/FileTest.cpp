@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -219,6 +220,7 @@ class FileKinds : public FileTest, public ::testing::WithParamInterface<KindCase
 TEST_P(FileKinds, OnlyRegularFilesAreReadOrReplaced) {
   const KindCase& c = GetParam();
   c.make();
+  if (IsSkipped()) return;
   const std::string before = Describe("f");
   EXPECT_EQ(CFile::GetKind(CString("f")), c.kind);
   // Were an open to wait, the alarm ends the test program instead of hanging it.
@@ -235,6 +237,30 @@ TEST_P(FileKinds, OnlyRegularFilesAreReadOrReplaced) {
   EXPECT_EQ(CountEntries(m_dir.Path()), 1 + (std::filesystem::exists("target") ? 1 : 0)) << "a temporary file was left";
 }
 
+// The same things under the name of a temporary file a killed save left behind: the next
+// save's cleaning neither waits on them (a pipe), nor follows them (a link), nor removes them.
+TEST_P(FileKinds, LeftoverOfThisKindNeitherStopsNorMisleadsTheNextSave) {
+  const KindCase& c = GetParam();
+  c.make();
+  if (IsSkipped()) return;
+  const char* leftover = ".config.ini.abc123.tmp";
+  ASSERT_EQ(::rename("f", leftover), 0) << std::strerror(errno);
+  const std::string before = Describe(leftover);
+  const std::string targetBefore = Describe("target");
+  WriteBytes("config.ini", "old");
+  ::alarm(20);
+  {
+    CFile file(CString("config.ini"), kReplace);
+    file.Write("new", 3);
+    file.Close();
+  }
+  ::alarm(0);
+  EXPECT_EQ(ReadBytes("config.ini"), "new");
+  EXPECT_EQ(Describe(leftover), before);
+  EXPECT_EQ(Describe("target"), targetBefore);
+  EXPECT_EQ(CountEntries(m_dir.Path()), 2 + (std::filesystem::exists("target") ? 1 : 0)) << "a temporary file was left";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, FileKinds,
     ::testing::Values(
@@ -242,6 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
                  CFileException::accessDenied, CFileException::accessDenied},
         KindCase{"LinkToDevZero", [] { std::filesystem::create_symlink("/dev/zero", "f"); }, CFile::kindSpecial,
                  CFileException::accessDenied, CFileException::accessDenied},
+        KindCase{"CharacterDevice",
+                 [] {
+                   // Only root may make a device node, and not in every container.
+                   if (::mknod("f", S_IFCHR | 0666, ::makedev(1, 3)) != 0) GTEST_SKIP() << std::strerror(errno);
+                 },
+                 CFile::kindSpecial, CFileException::accessDenied, CFileException::accessDenied},
         KindCase{"NamedPipe", [] { ASSERT_EQ(::mkfifo("f", 0644), 0); }, CFile::kindSpecial,
                  CFileException::accessDenied, CFileException::accessDenied},
         KindCase{"LinkToNamedPipe",
