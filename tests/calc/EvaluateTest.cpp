@@ -135,7 +135,7 @@ std::string CompareWithModel(const std::string& expression, unsigned rounding) {
 TEST(CReferenceTest, SameOperationsAsTheLiteralModel) {
   const std::uint64_t seed = EnvNumber("ZIFFRANT_SEED", 7);
   const std::uint64_t iterations = EnvNumber("ZIFFRANT_ITERATIONS", ZIFFRANT_REFERENCE_ITERATIONS);
-  CGenerator generator(seed);
+  CGenerator generator(seed, false);
   static const unsigned kRoundings[] = {0, 1, 3, 50};
   int failures = 0;
   for (std::uint64_t i = 0; i < iterations && failures < 5; ++i) {

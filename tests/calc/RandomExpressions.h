@@ -10,26 +10,44 @@
 // Random valid expressions of short numbers, brackets, signs and small exponents.
 class CGenerator {
 public:
-  explicit CGenerator(std::uint64_t seed) : m_rng(seed) {}
-  std::string Expression() { return Group(0, false); }
+  // leadingMark: whether a text may start with "%" (the literal model does not read one there).
+  explicit CGenerator(std::uint64_t seed, bool leadingMark = true) : m_rng(seed), m_bLeadingMark(leadingMark) {}
+  std::string Expression() {
+    std::string s = Group(0, false);
+    // The forms only the text's ends may hold: a "%" before everything (not before a bracket),
+    // a comma after a last number (its second one where it has a comma).
+    if (m_bLeadingMark && s[0] != '(' && Chance(5)) s.insert(0, Chance(50) ? "%" : "%%");
+    if ((IsDigit(s.back()) || s.back() == '%') && Chance(5)) s += ",";
+    return s;
+  }
 
 private:
   int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
   bool Chance(int percent) { return Pick(100) < percent; }
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
   std::string Number() {
     std::string s;
     const int kind = Pick(20);
-    if (kind == 0) return "0";
-    if (kind == 1) s = "0" + std::to_string(Pick(10));  // a leading zero
-    else if (kind == 2) s = "";                          // ",5"
+    if (kind == 0) s = "0";
+    else if (kind == 1) s = std::string(1 + Pick(3), '0') + std::to_string(Pick(10));  // leading zeros
+    else if (kind == 2) s = "";                                                       // ",5"
     else s = std::to_string(Pick(kind < 10 ? 10 : 10000));
     if (kind == 2 || Chance(35)) {
       s += ",";
       const int digits = 1 + Pick(3);
       for (int i = 0; i < digits; ++i) s += static_cast<char>('0' + Pick(10));
     }
-    if (Chance(3)) s += "%";
+    // "%" stands for nothing after any digit: between digits, before the comma, last, and
+    // more than one.
+    if (Chance(12)) {
+      const int marks = 1 + Pick(2);
+      for (int m = 0; m < marks; ++m) {
+        std::size_t at = static_cast<std::size_t>(Pick(static_cast<int>(s.size()) + 1));
+        while (at > 0 && !IsDigit(s[at - 1]) && s[at - 1] != '%') --at;
+        if (at > 0) s.insert(at, "%");
+      }
+    }
     return s;
   }
   std::string Exponent() {
@@ -69,6 +87,7 @@ private:
   }
 
   std::mt19937_64 m_rng;
+  bool m_bLeadingMark;
 };
 
 inline std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
