@@ -370,6 +370,38 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileUserFile,
                                   std::get<1>(info.param).name;
                          });
 
+// A damaged history.txt in a folder the user may not write: it cannot be moved aside, so the
+// message says it is left alone, and this run never writes it.
+TEST_F(FileSystem, DamagedHistoryThatCannotBeMovedIsLeftAlone) {
+  fs::create_directory("locked");
+  const std::string damaged = "\x7F" "short";
+  WriteBytes("locked/history.txt", damaged);
+  fs::permissions(Dir(), fs::perms::all);
+  ::chmod("locked", 0555);
+  {
+    CUnprivileged nobody;
+    if (!nobody.Active()) GTEST_SKIP() << nobody.Reason();
+    fs::current_path(Dir() / "locked");
+    {
+      auto dlg = StartMain();
+      const std::string folder = fs::canonical(".").string() + "/";
+      ExpectStopMessage("Файл истории " + folder +
+                        "history.txt не удалось прочитать: он повреждён или недоступен. Переименовать его тоже "
+                        "не удалось, поэтому до закрытия окна он не изменяется, а история начата заново.");
+      dlg->GetDlgItem(IDC_INPUT)->UserSetText(CString("2+3"));
+      dlg->OnCommand(IDC_CALCULATE);
+      // config.ini cannot be made there either, and says so; the history is not tried.
+      ExpectStopMessage("Access to config.ini was denied.");
+      dlg->OnCommand(IDCANCEL);
+      ExpectStopMessage("Access to config.ini was denied.");
+    }
+    fs::current_path(Dir());
+  }
+  ::chmod("locked", 0755);
+  EXPECT_EQ(ReadBytes("locked/history.txt"), damaged);
+  ExpectEntries(Dir() / "locked", {"history.txt"});
+}
+
 // A history.txt the user may not read: its message once at start, the file moved aside with
 // its bytes and mode, the history empty; the close keeps the new history in a new file.
 TEST_F(FileSystem, UnreadableKeptHistoryIsMovedAside) {

@@ -371,4 +371,27 @@ TEST_F(HistoryKept, AHistoryOpenedToLookAtLeavesTheKeptOneAsItWas) {
   ExpectMessages({});
 }
 
+// A signal, the session manager or the display gone: what the close box saves (the input as
+// the box shows it, the history), once; nothing after it, not even the destructor's save.
+TEST_F(HistoryKept, TheSessionsEndSavesLikeTheCloseBoxOnce) {
+  auto dlg = StartMain();
+  Calculate(*dlg, "2+3");
+  dlg->m_ctlInput.SetWindowText(CString("typed"));
+  EXPECT_TRUE(dlg->SaveAtSessionEnd());
+  const std::string settings = ReadBytes(Dir() / "config.ini");
+  {
+    auto next = StartMain();
+    next->m_bSettingsLoaded = false;
+    EXPECT_EQ(Shown(*next, IDC_INPUT), "typed");
+    EXPECT_EQ(next->m_strHistory.Str(), kEntry23);
+  }
+  dlg->m_ctlInput.SetWindowText(CString("later"));
+  Calculate(*dlg, "7*6");
+  EXPECT_FALSE(dlg->SaveAtSessionEnd());
+  dlg.reset();
+  EXPECT_EQ(ReadBytes(Dir() / "config.ini"), settings);
+  EXPECT_BYTES_EQ(ReadBytes(Dir() / "history.txt"), Archived(kEntry23));
+  ExpectMessages({});
+}
+
 }  // namespace
