@@ -594,7 +594,7 @@ void DivideLimbs(const Limb* n, std::size_t nn, const Limb* d, std::size_t nd, L
   assert(LimbsInRange(n, nn) && LimbsInRange(d, nd));
   assert(Disjoint(q, nn - nd + 1, n, nn) && Disjoint(q, nn - nd + 1, d, nd));
   assert(Disjoint(rem, nd, n, nn) && Disjoint(rem, nd, d, nd) && Disjoint(rem, nd, q, nn - nd + 1));
-  if (nd >= FastDivide::kDivideThreshold && nn - nd + 1 >= FastDivide::kDivideThreshold) {
+  if (std::min(nd, nn - nd + 1) >= FastDivide::kDivideThreshold && nn + 1 >= FastDivide::kDivideSumThreshold) {
     FastDivide::Divide(n, nn, d, nd, q, rem);
     return;
   }

@@ -14,9 +14,10 @@ namespace FastDivide {
 
 using DigitKernels::Limb;
 
-// From this many limbs of the divisor and of the quotient on, Divide is faster than the long
-// division (bench_fast_kernels).
-inline constexpr std::size_t kDivideThreshold = 2000;
+// Divide is faster than the long division (bench_fast_kernels) when the divisor and the
+// quotient both have at least kDivideThreshold limbs and together at least kDivideSumThreshold.
+inline constexpr std::size_t kDivideThreshold = 800;
+inline constexpr std::size_t kDivideSumThreshold = 3200;
 
 // q = floor(n / d) and rem = n mod d: DivideLimbs's contract. d has nd >= 2 limbs with a
 // non-zero top limb, n has nn >= nd limbs (zero top limbs allowed); q gets nn - nd + 1 limbs,

@@ -117,7 +117,7 @@ void BM_KernelNewtonDivide(benchmark::State& state) {
     benchmark::DoNotOptimize(q.data());
   }
 }
-#define ZIFFRANT_AROUND_DIVIDE ->Arg(1000)->Arg(1600)->Arg(2000)->Arg(2400)->Arg(4800)
+#define ZIFFRANT_AROUND_DIVIDE ->Arg(800)->Arg(1200)->Arg(1600)->Arg(2000)->Arg(2400)->Arg(4800)
 BENCHMARK(BM_KernelDivide) ZIFFRANT_AROUND_DIVIDE->Arg(62500);
 BENCHMARK(BM_KernelNewtonDivide) ZIFFRANT_AROUND_DIVIDE;
 

@@ -397,10 +397,12 @@ TEST(FastDivide, LongQuotientsInBlocks) {
 }
 
 TEST(FastDivide, HookAroundTheThreshold) {
+  // Each side of the shorter length's threshold and of the sum's.
   std::mt19937_64 rng(Seed() + 8);
   const std::size_t t = FastDivide::kDivideThreshold;
-  for (std::size_t nd : {t - 1, t, t + 1}) {
-    for (std::size_t nq : {t - 1, t, t + 1, 3 * t}) {
+  const std::size_t sum = FastDivide::kDivideSumThreshold;
+  for (std::size_t nd : {t - 1, t, t + 1, sum / 2}) {
+    for (std::size_t nq : {t - 1, t, t + 1, sum - nd - 1, sum - nd, 3 * t}) {
       for (unsigned kind = 0; kind < 5; ++kind) {
         Limbs d = Make(AnyShape(rng), nd, rng);
         d[nd - 1] = 1 + static_cast<Limb>(rng() % 99999999u);
@@ -490,10 +492,10 @@ std::string ExpectedQuotient(const std::string& a, const std::string& b, std::si
 }
 
 TEST(LargeValueOnFastKernels, LongQuotientsRoundHalfAwayFromZero) {
-  // Dividends of twice the divisor's length past the Newton threshold, with fractions; and
+  // Dividends of twice the divisor's length past the Newton thresholds, with fractions; and
   // exact ties: a = b * Q / 10^(r+1) with Q ending in 5 (rounds up) or 4 (rounds down).
   std::mt19937_64 rng(Seed() + 11);
-  const std::size_t divisorDigits = FastDivide::kDivideThreshold * 8 + 1000;
+  const std::size_t divisorDigits = FastDivide::kDivideSumThreshold * 4 + 1000;
   for (std::size_t fraction : {0u, 1u, 7u, 30u}) {
     std::string a = RandomDigits(2 * divisorDigits + 3000, rng);
     std::string b = RandomDigits(divisorDigits, rng);
