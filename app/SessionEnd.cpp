@@ -64,5 +64,9 @@ void InstallSessionEndHandlers(QApplication& application) {
     ::sigaction(SIGHUP, &action, nullptr);
   }
   QObject::connect(&application, &QGuiApplication::commitDataRequest, [](QSessionManager&) { EndSession(); });
+  // A checkpoint of the session (it goes on): the window's files brought up to date.
+  QObject::connect(&application, &QGuiApplication::saveStateRequest, [](QSessionManager&) {
+    if (CZiffrantDlg* dlg = MainDialog()) dlg->SaveForSessionManager();
+  });
   std::atexit(SaveAtExit);
 }

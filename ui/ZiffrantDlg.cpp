@@ -255,11 +255,16 @@ void CZiffrantDlg::SaveSoon() {
 
 BOOL CZiffrantDlg::SaveAtSessionEnd() {
   if (!m_bSettingsLoaded || m_bSessionEnded || m_bSavedAtClose) return FALSE;
+  SaveForSessionManager();
   m_bSessionEnded = true;
+  return TRUE;
+}
+
+void CZiffrantDlg::SaveForSessionManager() {
+  if (!m_bSettingsLoaded || m_bSessionEnded || m_bSavedAtClose) return;
   CString errors;
   StoreUserFiles(*this, &errors);
   if (!errors.IsEmpty()) std::fprintf(stderr, "ziffrant: %s\n", errors.ToUtf8().c_str());
-  return TRUE;
 }
 
 // The manual and the web page: fixed targets only, never through a command line; one that

@@ -103,6 +103,9 @@ public:
   // close box saves, once, without waiting for anyone (a failure goes to stderr), and no store
   // follows. TRUE when this call saved.
   BOOL SaveAtSessionEnd();
+  // The session manager saves the session's state (it may go on): what changed is stored
+  // without a message box (a failure goes to stderr); the window stays.
+  void SaveForSessionManager();
 
   DECLARE_COMMAND_TABLE()
 
