@@ -21,6 +21,16 @@ constexpr std::uint32_t kOne = 0;  // the value 1, always in the pool
 // "+" or "-" between operands: the start of a term.
 constexpr bool IsSum(char op) { return op != 0 && LevelOf(op) == CLevel::kSum; }
 
+// The signed operation's table of sums and differences, "[-]a + b" and "[-]a - b" on the
+// magnitudes a and b: either a + b with the sign in front of a (negative even when zero), or
+// the difference of `first` and `second` (first = b, second = a when bFirst: -a + b = b - a),
+// negative when first < second.
+struct CSumRule {
+  bool add;
+  bool bFirst;
+};
+constexpr CSumRule SumRule(bool negative, char op) { return {(op == '+') != negative, negative}; }
+
 }  // namespace
 
 CEvaluation::CEvaluation(std::string_view text, std::uint64_t rounding, std::uint64_t limit)
@@ -94,25 +104,22 @@ bool CEvaluation::Compute(bool negative, const COperand& a, char op, const COper
   bool resultNegative = negative;
   switch (op) {
     case '+':
-      if (!negative) {
+    case '-': {
+      const CSumRule rule = SumRule(negative, op);
+      if (rule.add) {
         LargeValue::Add(*a.value, *b.value, out);
-      } else if (compare(b, a) < 0) {  // -a + b = -(a - b)
-        LargeValue::Subtract(*a.value, *b.value, out);
+        break;
+      }
+      const COperand& first = rule.bFirst ? b : a;
+      const COperand& second = rule.bFirst ? a : b;
+      resultNegative = compare(first, second) < 0;
+      if (resultNegative) {
+        LargeValue::Subtract(*second.value, *first.value, out);
       } else {
-        LargeValue::Subtract(*b.value, *a.value, out);
-        resultNegative = false;
+        LargeValue::Subtract(*first.value, *second.value, out);
       }
       break;
-    case '-':
-      if (negative) {  // -a - b = -(a + b), negative even when zero
-        LargeValue::Add(*a.value, *b.value, out);
-      } else if (compare(a, b) < 0) {
-        LargeValue::Subtract(*b.value, *a.value, out);
-        resultNegative = true;
-      } else {
-        LargeValue::Subtract(*a.value, *b.value, out);
-      }
-      break;
+    }
     case '*':
       // The capacity counts integer digits: the fraction is rounded anyway.
       if (integerDigits(a) + integerDigits(b) > m_nLimit) {
@@ -470,10 +477,9 @@ bool CEvaluation::SumInPlace(bool sign, CRef sum, char op, CRef next) {
     return true;
   }
   std::vector<Limb>& x = v.m_limbs;
-  // The signed operation's table: a + b and -(a + b) add the magnitudes; a - b and -a + b
-  // subtract b from a, here only where |a| > |b| is plain (a has a limb above all of b's),
-  // so that the sign stays as it was in every case done here.
-  if ((op == '+') != sign) {
+  // By the sum rule: an addition of the magnitudes, or a difference, here only where |a| > |b|
+  // is plain (a has a limb above all of b's): b comes off a and the sign stays.
+  if (SumRule(sign, op).add) {
     if (x.size() < offset + count) x.resize(offset + count, 0);
     Limb carry = 0;
     std::size_t i = offset;
@@ -533,15 +539,15 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
     return false;
   const CWide a = shiftA == 0 ? running.magnitude : running.magnitude * kPow10[shiftA];
   const CWide b = shiftB == 0 ? next.magnitude : next.magnitude * kPow10[shiftB];
-  // The signed operation's table: -a + b = b - a, -a - b = -(a + b) (negative even when zero).
   CWide magnitude;
   bool negative;
-  if ((op == '+') != sign) {
+  const CSumRule rule = SumRule(sign, op);
+  if (rule.add) {
     magnitude = a + b;
     negative = sign;
   } else {
-    const CWide first = sign ? b : a;
-    const CWide second = sign ? a : b;
+    const CWide first = rule.bFirst ? b : a;
+    const CWide second = rule.bFirst ? a : b;
     negative = first < second;
     magnitude = negative ? second - first : first - second;
   }
