@@ -256,15 +256,9 @@ bool IsBlankLine(std::string_view line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return CString::IsWhiteSpace(c); });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A batch of calculations allocates and frees the same large buffers again and again: the
-  // freed memory stays with the process for the next calculation instead of going back to the
-  // system and coming back as fresh pages, each with a page fault.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  COptions options;
+// Reads the options into `options`; returns -1 to go on, or the exit status (--help, --version,
+// a bad option).
+int ReadOptions(int argc, char** argv, COptions& options) {
   bool optionsDone = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -311,6 +305,20 @@ int main(int argc, char** argv) {
   if (!CalcLimits::RoundingBelowVisibleDigits(options.rounding, options.visibleDigits))
     return BadOption("the rounding (" + std::to_string(options.rounding) +
                      ") must be below the visible digits (" + std::to_string(options.visibleDigits) + ")");
+
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A batch of calculations allocates and frees the same large buffers again and again: the
+  // freed memory stays with the process for the next calculation instead of going back to the
+  // system and coming back as fresh pages, each with a page fault.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  COptions options;
+  if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
 
   CCalcSettings settings;
   settings.m_nRounding = options.rounding;
