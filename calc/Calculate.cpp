@@ -140,18 +140,21 @@ void Run(std::string_view text, const CCalcSettings& settings, CCalcObserver* ob
     RecordSyntaxFault(outcome, verdict.fault, typed, lead);
     return;
   }
+  // The text typed without blanks is checked as it stands.
+  const std::string_view checked = outcome.m_strChecked.empty() ? typed : std::string_view(outcome.m_strChecked);
 
   // Evaluate: a text without any binary operator is the number it holds.
   const std::uint64_t rounding = std::min<std::uint64_t>(settings.m_nRounding, Capacity::kDigits);
   if (verdict.binaryOperators == 0) {
-    if (!CanonicalNumber(outcome.m_strChecked, outcome.m_strValue)) {
+    if (!CanonicalNumber(checked, outcome.m_strValue)) {
       Fail(outcome, CCalcFailure::kOverflow, CalcTexts::kOverflow);
       return;
     }
   } else {
     CProgress progress(observer, verdict.binaryOperators);
-    CEvaluation evaluation(outcome.m_strChecked, rounding, Capacity::kOperandLimit);
-    evaluation.m_onOperation = [&progress](std::uint64_t done) { return progress.OnOperation(done); };
+    CEvaluation evaluation(checked, rounding, Capacity::kOperandLimit);
+    if (observer != nullptr)
+      evaluation.m_onOperation = [&progress](std::uint64_t done) { return progress.OnOperation(done); };
     const CCalcFailure failure = FailureOf(evaluation.Run(outcome.m_strValue));
     if (failure != CCalcFailure::kNone) {
       outcome.m_strValue.clear();
@@ -163,6 +166,7 @@ void Run(std::string_view text, const CCalcSettings& settings, CCalcObserver* ob
     outcome.m_nFracDigits = evaluation.m_nFracDigits;
   }
 
+  if (settings.m_bCheckedText && outcome.m_strChecked.empty()) outcome.m_strChecked.assign(typed);
   // Format.
   if (settings.m_bShortForm) outcome.m_strShort = FormatShortResult(outcome.m_strValue, CalcLimits::kShortFormDigits);
   if (settings.m_bFullForm) outcome.m_strFull = FormatFullResult(outcome.m_strValue, settings.m_nVisibleDigits);

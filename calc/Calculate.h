@@ -24,6 +24,8 @@ struct CCalcSettings {
   // Which forms of the result to make (a form not asked for is left empty).
   bool m_bFullForm = true;
   bool m_bShortForm = true;
+  // Whether a successful outcome carries the checked text (m_strChecked; the history needs it).
+  bool m_bCheckedText = true;
 
   static constexpr std::uint32_t kAllDigits = UINT32_MAX;
 };
@@ -45,7 +47,7 @@ struct CCalcOutcome {
 
   // The expression as the syntax check left it: white space trimmed from both ends and the
   // blanks removed, except when the fault is an invalid character (then only trimmed). On
-  // success this is the text the history records before " =".
+  // success (if the settings ask for it) this is the text the history records before " =".
   std::string m_strChecked;
 
   // A syntax fault's place, if the rule marks one. m_nMarkStart..m_nMarkEnd are positions in

@@ -302,11 +302,8 @@ CVerdict CheckRuleByRule(std::string_view typed, std::string& checked) {
 CVerdict Check(std::string_view typed, std::string& checked) {
   COnePass pass;
   if (!pass.Run(typed)) return CheckRuleByRule(typed, checked);
-  if (pass.m_bBlanks) {
-    RemoveBlanks(typed, checked);
-  } else {
-    checked.assign(typed);
-  }
+  checked.clear();
+  if (pass.m_bBlanks) RemoveBlanks(typed, checked);
   CVerdict verdict;
   verdict.passed = true;
   verdict.binaryOperators = pass.m_nBinary;

@@ -31,7 +31,8 @@ struct CVerdict {
 };
 
 // Checks `typed` (trimmed, not empty). `checked` receives the text without its blanks (for an
-// invalid character: the typed text as it stands). A valid text passes in one pass over the
+// invalid character: the typed text as it stands), except for a text that passes with no blank:
+// `checked` is then left empty, and the checked text is `typed` itself (no copy is made). A valid text passes in one pass over the
 // characters; any fault sends the text through the rules one at a time, in the order their
 // messages are ranked, and the first broken one is reported.
 CVerdict Check(std::string_view typed, std::string& checked);

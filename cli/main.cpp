@@ -221,7 +221,10 @@ bool CalculateLine(const CCalcSettings& settings, std::string_view expression, i
     std::fprintf(stderr, "ziffrant-calc: %d: not valid UTF-8 (byte %zu)\n", number, invalid + 1);
     return false;
   }
-  const CCalcOutcome outcome = Calculate(CString::FromUtf8(expression).Str(), settings);
+  // ASCII is the same in the code page: such a line is calculated where it was read.
+  const bool ascii = AsciiScan::AsciiRun(expression.data(), expression.size()) == expression.size();
+  const CCalcOutcome outcome =
+      ascii ? Calculate(expression, settings) : Calculate(CString::FromUtf8(expression).Str(), settings);
   if (outcome.Succeeded()) {
     if (settings.m_bShortForm) {
       output.Append(outcome.m_strShort);
@@ -324,6 +327,7 @@ int main(int argc, char** argv) {
   settings.m_nRounding = options.rounding;
   settings.m_nVisibleDigits = options.allDigits ? CCalcSettings::kAllDigits : options.visibleDigits;
   settings.m_bShortForm = options.shortForm;
+  settings.m_bCheckedText = false;  // a syntax fault's report has it all the same
 
   COutput output;
   bool allOk = true;

@@ -141,7 +141,7 @@ BOOL CZiffrantDlg::CheckSyntax() {
   std::string checked;
   const SyntaxCheck::CVerdict verdict = SyntaxCheck::Check(m_strInput.Str(), checked);
   if (verdict.passed) {
-    m_strInput = CString(std::move(checked));
+    if (!checked.empty()) m_strInput = CString(std::move(checked));  // else it has no blank
     return TRUE;
   }
   // The whole command shows a syntax fault the same way: through the calculation's outcome.

@@ -110,7 +110,7 @@ std::string CompareWithModel(const std::string& expression, unsigned rounding) {
   model.m_nRounding = rounding;
   std::vector<std::string> operations;
   model.m_pLog = &operations;
-  const CString expected = reference::Calculate(model, CString(checked));
+  const CString expected = reference::Calculate(model, CString(checked.empty() ? expression : checked));
   auto describe = [](bool failed, CCalcFailure failure, const std::string& value, std::uint64_t count,
                      std::uint64_t intDigits, std::uint64_t fracDigits) {
     return (failed ? "failed " + std::to_string(static_cast<int>(failure)) : value) + " after " +

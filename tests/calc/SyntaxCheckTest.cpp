@@ -155,7 +155,8 @@ TEST_F(CDialogTest, OnePassTestAgreesWithTheRules) {
     if (!fast) continue;
     std::string onePass;
     ASSERT_EQ(SyntaxCheck::Check(text, onePass).binaryOperators, rules.binaryOperators) << "«" << text << "»";
-    ASSERT_EQ(onePass, checked);
+    // An empty `onePass` for a text without blanks: the checked text is the text itself.
+    ASSERT_EQ(onePass.empty() && text.find(' ') == std::string::npos ? text : onePass, checked);
   }
 }
 
