@@ -62,6 +62,7 @@ void CZiffrantDlg::OnCalculate() {
     // Read the input box and the settings.
     UpdateData(TRUE);
     const CCalcSettings settings = CalculationSettings();
+    m_bEndedAtCalculationStart = IsEnded();
     // Calculate off the event loop, on a copy of the text. The outcome is shown when it comes
     // (OnCalculationEnded): at once for a calculation that ends within the task's grace (or
     // runs in line, without a window), otherwise from the event loop, the window meanwhile

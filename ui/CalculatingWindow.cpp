@@ -42,8 +42,8 @@ void CZiffrantDlg::ShowProgress(int position) {
 
 void CZiffrantDlg::OnCalculationEnded(const CCalcOutcome& outcome) {
   ShowCalculating(false);
-  // A window whose modal run ended meanwhile takes no result.
-  if (IsEnded()) return;
+  // A window whose modal run ended while it calculated takes no result.
+  if (IsEnded() && !m_bEndedAtCalculationStart) return;
   try {
     // Show the outcome; the result, its history entry and the input reach the disk.
     ShowOutcome(outcome);

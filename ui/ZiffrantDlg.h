@@ -137,5 +137,8 @@ public:
   // shown.
   void OnCalculationEnded(const CCalcOutcome& outcome);
   bool m_bShowsCalculating = false;
+  // Whether the modal run had ended when the running calculation started (a dialog used
+  // without a window).
+  bool m_bEndedAtCalculationStart = false;
   CCalculationRunner m_calculation;
 };
