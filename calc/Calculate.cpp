@@ -61,11 +61,11 @@ void RecordSyntaxFault(CCalcOutcome& outcome, const SyntaxCheck::CFault& fault, 
 
 // A text without any binary operator as a number: signs counted, brackets and "%" dropped, a
 // second comma dropped, leading and trailing zeros gone. An over-long number is an overflow.
-bool CanonicalNumber(std::string_view text, std::string& out) {
+bool CanonicalNumber(std::string_view text, std::uint64_t limit, std::string& out) {
   LargeValue value;
   LargeValue::CNumberText info;
   LargeValue::FromNumberText(text.data(), text.size(), value, info);
-  if (info.digits + (info.comma ? 1 : 0) > Capacity::kOperandLimit) return false;
+  if (info.digits + (info.comma ? 1 : 0) > limit) return false;
   const auto minus = std::count(text.begin(), text.end(), '-');
   value.m_bNegative = minus % 2 == 1 && !LargeValue::IsZero(value);
   out.clear();
@@ -144,15 +144,18 @@ void Run(std::string_view text, const CCalcSettings& settings, CCalcObserver* ob
   const std::string_view checked = outcome.m_strChecked.empty() ? typed : std::string_view(outcome.m_strChecked);
 
   // Evaluate: a text without any binary operator is the number it holds.
-  const std::uint64_t rounding = std::min<std::uint64_t>(settings.m_nRounding, Capacity::kDigits);
+  const std::uint32_t capacity =
+      std::clamp(settings.m_nCapacity, CalcLimits::kCapacityMin, CalcLimits::kCapacityMax);
+  const std::uint64_t limit = CalcLimits::OperandLimit(capacity);
+  const std::uint64_t rounding = std::min<std::uint64_t>(settings.m_nRounding, capacity);
   if (verdict.binaryOperators == 0) {
-    if (!CanonicalNumber(checked, outcome.m_strValue)) {
+    if (!CanonicalNumber(checked, limit, outcome.m_strValue)) {
       Fail(outcome, CCalcFailure::kOverflow, CalcTexts::kOverflow);
       return;
     }
   } else {
     CProgress progress(observer, verdict.binaryOperators);
-    CEvaluation evaluation(checked, rounding, Capacity::kOperandLimit);
+    CEvaluation evaluation(checked, rounding, limit);
     if (observer != nullptr)
       evaluation.m_onOperation = [&progress](std::uint64_t done) { return progress.OnOperation(done); };
     const CCalcFailure failure = FailureOf(evaluation.Run(outcome.m_strValue));

@@ -21,6 +21,9 @@ struct CCalcSettings {
   std::uint32_t m_nRounding = CalcLimits::kRoundingDefault;
   // Digits of the full form; kAllDigits keeps every digit.
   std::uint32_t m_nVisibleDigits = CalcLimits::kVisibleDigitsDefault;
+  // Digits per part of a value (CalcLimits::IsValidCapacity); typed numbers and operands may
+  // have CalcLimits::OperandLimit of them.
+  std::uint32_t m_nCapacity = CalcLimits::kCapacityDefault;
   // Which forms of the result to make (a form not asked for is left empty).
   bool m_bFullForm = true;
   bool m_bShortForm = true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,12 @@ std::string Usage() {
          "  --visible-digits N   visible digits of a result, " + n(kVisibleDigitsMin) + ".." + n(kVisibleDigitsMax) +
          " (default " + n(kVisibleDigitsDefault) + ");\n"
          "                       the rounding must stay below the visible digits\n"
+         "  --capacity N         digits each part of a value holds (integer digits, and fraction\n"
+         "                       digits), " + n(kCapacityMin) + ".." + n(kCapacityMax) + " (default " + n(kCapacityDefault) +
+         "); a typed number or an\n"
+         "                       operand may have " + n(kCapacityDefault - OperandLimit(kCapacityDefault)) +
+         " digits fewer. Above the default, --rounding and\n"
+         "                       --visible-digits may go up to that operand limit\n"
          "  --short              also print the short form\n"
          "  --all-digits         print every integer and fraction digit of each result, with no\n"
          "                       power of ten, in place of the visible digits\n"
@@ -206,6 +213,7 @@ bool ParseCount(const std::string& text, std::uint32_t low, std::uint32_t high, 
 struct COptions {
   std::uint32_t rounding = CalcLimits::kRoundingDefault;
   std::uint32_t visibleDigits = CalcLimits::kVisibleDigitsDefault;
+  std::uint32_t capacity = CalcLimits::kCapacityDefault;
   bool shortForm = false;
   bool allDigits = false;
   std::vector<std::string> expressions;
@@ -262,6 +270,13 @@ bool IsBlankLine(std::string_view line) {
 // Reads the options into `options`; returns -1 to go on, or the exit status (--help, --version,
 // a bad option).
 int ReadOptions(int argc, char** argv, COptions& options) {
+  using namespace CalcLimits;
+  const auto range = [](const char* option, std::uint32_t low, std::uint32_t high, const std::string& value) {
+    return std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
+           std::to_string(high) + ", not '" + value + "'";
+  };
+  // The texts of the numeric options, checked against their ranges once the capacity is known.
+  std::optional<std::string> rounding, visibleDigits;
   bool optionsDone = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -288,24 +303,36 @@ int ReadOptions(int argc, char** argv, COptions& options) {
     if (eq != std::string::npos) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
-    } else if (name == "--rounding" || name == "--visible-digits") {
+    } else if (name == "--rounding" || name == "--visible-digits" || name == "--capacity") {
       if (i + 1 >= argc) return BadOption("option '" + name + "' needs a number");
       value = argv[++i];
     }
-    using namespace CalcLimits;
+    // A value no capacity allows is refused where it stands; the ranges that depend on the
+    // capacity are checked once it is known.
+    std::uint32_t ignored = 0;
     if (name == "--rounding") {
-      if (!ParseCount(value, kRoundingMin, kRoundingMax, options.rounding))
-        return BadOption("--rounding takes a whole number from " + std::to_string(kRoundingMin) + " to " +
-                         std::to_string(kRoundingMax) + ", not '" + value + "'");
+      if (!ParseCount(value, kRoundingMin, RoundingMax(kCapacityMax), ignored))
+        return BadOption(range("--rounding", kRoundingMin, RoundingMax(options.capacity), value));
+      rounding = value;
     } else if (name == "--visible-digits") {
-      if (!ParseCount(value, kVisibleDigitsMin, kVisibleDigitsMax, options.visibleDigits))
-        return BadOption("--visible-digits takes a whole number from " + std::to_string(kVisibleDigitsMin) +
-                         " to " + std::to_string(kVisibleDigitsMax) + ", not '" + value + "'");
+      if (!ParseCount(value, kVisibleDigitsMin, VisibleDigitsMax(kCapacityMax), ignored))
+        return BadOption(range("--visible-digits", kVisibleDigitsMin, VisibleDigitsMax(options.capacity), value));
+      visibleDigits = value;
+    } else if (name == "--capacity") {
+      if (!ParseCount(value, kCapacityMin, kCapacityMax, options.capacity))
+        return BadOption(range("--capacity", kCapacityMin, kCapacityMax, value));
     } else {
       return BadOption("unknown option '" + arg + "'");
     }
   }
-  if (!CalcLimits::RoundingBelowVisibleDigits(options.rounding, options.visibleDigits))
+  // The capacity is known: the ranges of the other two follow it.
+  const std::uint32_t roundingMax = RoundingMax(options.capacity);
+  const std::uint32_t visibleDigitsMax = VisibleDigitsMax(options.capacity);
+  if (rounding && !ParseCount(*rounding, kRoundingMin, roundingMax, options.rounding))
+    return BadOption(range("--rounding", kRoundingMin, roundingMax, *rounding));
+  if (visibleDigits && !ParseCount(*visibleDigits, kVisibleDigitsMin, visibleDigitsMax, options.visibleDigits))
+    return BadOption(range("--visible-digits", kVisibleDigitsMin, visibleDigitsMax, *visibleDigits));
+  if (!RoundingBelowVisibleDigits(options.rounding, options.visibleDigits))
     return BadOption("the rounding (" + std::to_string(options.rounding) +
                      ") must be below the visible digits (" + std::to_string(options.visibleDigits) + ")");
 
@@ -325,6 +352,7 @@ int main(int argc, char** argv) {
 
   CCalcSettings settings;
   settings.m_nRounding = options.rounding;
+  settings.m_nCapacity = options.capacity;
   settings.m_nVisibleDigits = options.allDigits ? CCalcSettings::kAllDigits : options.visibleDigits;
   settings.m_bShortForm = options.shortForm;
   settings.m_bCheckedText = false;  // a syntax fault's report has it all the same

@@ -65,6 +65,17 @@ constexpr CDialogItemTemplate kAccuracyItems[] = {
     {ControlKind::button, IDCANCEL, "Отмена", 129, 73, 50, 14, kPushButton, 0},
 };
 
+// Capacity dialog: the digits each part of a value holds.
+constexpr CDialogItemTemplate kCapacityItems[] = {
+    {ControlKind::groupBox, IDC_STATIC, "Разрядность ", 7, 7, 200, 58, 0, 0},
+    {ControlKind::text, IDC_STATIC, "Цифр в целой и в дробной части", 15, 24, 125, 8, 0, 0},
+    {ControlKind::edit, IDC_CAPACITY, "", 145, 21, 54, 14,
+     ES_RIGHT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0},
+    {ControlKind::text, IDC_STATIC, "от 10000 до 1000000; в числе и операнде на 100 меньше", 15, 45, 185, 8, 0, 0},
+    {ControlKind::button, IDOK, "OK", 101, 73, 50, 14, kPushButton | BS_DEFPUSHBUTTON, 0},
+    {ControlKind::button, IDCANCEL, "Отмена", 157, 73, 50, 14, kPushButton, 0},
+};
+
 constexpr CDialogTemplate kDialogs[] = {
     {IDD_ZIFFRANT_DIALOG, "Ziffrant", IDR_MENU, "MS Sans Serif", 8, 371, 182,
      kResizableStyle | WS_MINIMIZEBOX, WS_EX_APPWINDOW, kMainItems,
@@ -75,6 +86,8 @@ constexpr CDialogTemplate kDialogs[] = {
      static_cast<int>(std::size(kHistoryItems))},
     {IDD_ACCURACY, "Точность расчетов", 0, "MS Sans Serif", 8, 186, 94, kDialogStyle, 0,
      kAccuracyItems, static_cast<int>(std::size(kAccuracyItems))},
+    {IDD_CAPACITY, "Разрядность чисел", 0, "MS Sans Serif", 8, 214, 94, kDialogStyle, 0,
+     kCapacityItems, static_cast<int>(std::size(kCapacityItems))},
 };
 
 // The resizable dialogs: the text box takes the extra room, the controls below it keep their
@@ -139,7 +152,7 @@ constexpr CMenuItemTemplate kReadItems[] = {
     {"&2-й буфер", ID_READ_BUFFER2},
     {"&3-й буфер", ID_READ_BUFFER3},
 };
-constexpr CMenuItemTemplate kSettingsItems[] = {{"&Точность", ID_PRECISION}};
+constexpr CMenuItemTemplate kSettingsItems[] = {{"&Точность", ID_PRECISION}, {"&Разрядность", ID_CAPACITY}};
 constexpr CMenuItemTemplate kHelpItems[] = {
     {"&Руководство", ID_GUIDE}, {nullptr, 0}, {"WWW", ID_WWW}, {nullptr, 0}, {"О пр&ограмме", ID_ABOUT},
 };

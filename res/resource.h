@@ -6,6 +6,7 @@
 #define IDD_ZIFFRANT_DIALOG 102
 #define IDD_HISTORY 132
 #define IDD_ACCURACY 134
+#define IDD_CAPACITY 136
 
 // Resources
 #define IDR_MAINFRAME 128  // the application's icon
@@ -35,6 +36,9 @@
 #define IDC_VISIBLE_DIGITS 1022
 #define IDC_ROUNDING 1033
 
+// Capacity dialog
+#define IDC_CAPACITY 1041
+
 // About box
 #define IDC_WEB_LINK 1026
 #define IDC_MAIL_LINK 1027
@@ -44,6 +48,7 @@
 // Menu commands
 #define ID_MENU_EXIT 32771
 #define ID_PRECISION 32772
+#define ID_CAPACITY 32778
 #define ID_ABOUT 32773
 #define ID_VIEW_HISTORY 32774
 #define ID_OPEN_HISTORY 32775

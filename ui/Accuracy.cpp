@@ -7,14 +7,15 @@ using namespace CalcLimits;
 
 // The precision command overwrites both values before the dialog is shown.
 CAccuracy::CAccuracy(CWnd* /*pParent*/)
-    : CDialog(IDD_ACCURACY), m_nVisibleDigits(kVisibleDigitsDefault), m_nRounding(0) {}
+    : CDialog(IDD_ACCURACY), m_nVisibleDigits(kVisibleDigitsDefault), m_nRounding(0),
+      m_nCapacity(kCapacityDefault) {}
 
 void CAccuracy::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_VISIBLE_DIGITS, m_nVisibleDigits);
-  DDV_MinMaxUInt(pDX, m_nVisibleDigits, kVisibleDigitsMin, kVisibleDigitsMax);
+  DDV_MinMaxUInt(pDX, m_nVisibleDigits, kVisibleDigitsMin, VisibleDigitsMax(m_nCapacity));
   DDX_Text(pDX, IDC_ROUNDING, m_nRounding);
-  DDV_MinMaxUInt(pDX, m_nRounding, kRoundingMin, kRoundingMax);
+  DDV_MinMaxUInt(pDX, m_nRounding, kRoundingMin, RoundingMax(m_nCapacity));
 }
 
 void CAccuracy::OnOK() {

@@ -11,6 +11,8 @@ public:
 
   UINT m_nVisibleDigits;  // edit 1022, checked against CalcLimits' visible-digit range
   UINT m_nRounding;       // edit 1033, checked against CalcLimits' rounding range
+  // The capacity setting, which the two ranges follow (not a field of the dialog).
+  UINT m_nCapacity;
 
   void DoDataExchange(CDataExchange* pDX) override;
   // Confirms only fields that pass their checks and a rounding below the number of visible

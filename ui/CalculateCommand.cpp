@@ -52,6 +52,7 @@ CCalcSettings CZiffrantDlg::CalculationSettings() const {
   CCalcSettings settings;
   settings.m_nRounding = m_nRounding;
   settings.m_nVisibleDigits = m_nVisibleDigits;
+  settings.m_nCapacity = m_nCapacity;
   return settings;
 }
 

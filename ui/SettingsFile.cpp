@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "calc/CalcLimits.h"
 #include "platform/core/File.h"
 #include "ui/KeptHistory.h"
 
@@ -80,6 +81,14 @@ void ReadSettingsFields(CArchive& ar, CZiffrantDlg& dlg) {
     else
       ar >> field.text(dlg);
   }
+  ReadCapacityField(ar, dlg);
+}
+
+void ReadCapacityField(CArchive& ar, CZiffrantDlg& dlg) {
+  unsigned char bytes[4];
+  if (ar.Read(bytes, sizeof bytes) != sizeof bytes) return;
+  const UINT capacity = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<UINT>(bytes[3]) << 24;
+  if (CalcLimits::IsValidCapacity(capacity)) dlg.m_nCapacity = capacity;
 }
 
 void WriteSettingsFields(CArchive& ar, CZiffrantDlg& dlg) { WriteSettingsFields(ar, dlg, dlg.m_ctlInput.GetWindowText()); }
@@ -93,6 +102,7 @@ void WriteSettingsFields(CArchive& ar, CZiffrantDlg& dlg, const CString& input) 
       ar << (&text == &dlg.m_strInput ? input : text);
     }
   }
+  if (dlg.m_nCapacity != CalcLimits::kCapacityDefault) ar << dlg.m_nCapacity;
 }
 
 std::string SettingsBytes(CZiffrantDlg& dlg, const CString& input) {

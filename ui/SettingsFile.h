@@ -60,6 +60,10 @@ inline constexpr size_t kSettingsFieldCount = std::size(kSettingsFields);
 // file that ends early (CArchiveException) keeps what came before the end and the members'
 // values after it. Values are taken as they are, with no range check.
 void ReadSettingsFields(CArchive& ar, CZiffrantDlg& dlg);
+// After the fields, a file may hold the capacity setting as one more word (written only when
+// it is not the default, so a file at the default is exactly the fields). Fewer than four bytes
+// left, or a value out of the capacity's range: the capacity stays as it is.
+void ReadCapacityField(CArchive& ar, CZiffrantDlg& dlg);
 // Writes the fields in order. The input is written as the input box shows it now, whichever
 // way the window is being closed, not as the last transfer left m_strInput.
 void WriteSettingsFields(CArchive& ar, CZiffrantDlg& dlg);

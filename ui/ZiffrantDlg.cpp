@@ -3,6 +3,7 @@
 // web page. Every command that leaves the window open leaves the focus in the input box.
 #include "ui/ZiffrantDlg.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include "res/resource.h"
 #include "ui/AboutDlg.h"
 #include "ui/Accuracy.h"
+#include "ui/Capacity.h"
 #include "ui/History.h"
 #include "ui/OpenTargets.h"
 #include "ui/SettingsFile.h"
@@ -222,10 +224,22 @@ void CZiffrantDlg::OnPrecision() {
   CAccuracy dlgAccuracy;
   dlgAccuracy.m_nVisibleDigits = m_nVisibleDigits;
   dlgAccuracy.m_nRounding = m_nRounding;
+  dlgAccuracy.m_nCapacity = m_nCapacity;
   if (dlgAccuracy.DoModal() == IDOK) {
     m_nVisibleDigits = dlgAccuracy.m_nVisibleDigits;
     m_nRounding = dlgAccuracy.m_nRounding;
   }
+}
+
+void CZiffrantDlg::OnCapacity() {
+  CCapacity dlgCapacity;
+  dlgCapacity.m_nCapacity = m_nCapacity;
+  if (dlgCapacity.DoModal() != IDOK) return;
+  m_nCapacity = dlgCapacity.m_nCapacity;
+  // A smaller capacity narrows the precision ranges: the settings follow, the rounding staying
+  // below the visible digits.
+  m_nVisibleDigits = std::min<UINT>(m_nVisibleDigits, CalcLimits::VisibleDigitsMax(m_nCapacity));
+  m_nRounding = std::min<UINT>({m_nRounding, CalcLimits::RoundingMax(m_nCapacity), m_nVisibleDigits - 1});
 }
 
 void CZiffrantDlg::LoadSettings() {
@@ -288,6 +302,7 @@ BEGIN_COMMAND_TABLE(CZiffrantDlg)
   ON_COMMAND_RANGE(ID_READ_BUFFER1, ID_READ_BUFFER3, &CZiffrantDlg::OnReadBuffer)
   ON_COMMAND_RANGE(ID_WRITE_BUFFER1, ID_WRITE_BUFFER3, &CZiffrantDlg::OnWriteBuffer)
   ON_COMMAND(ID_PRECISION, &CZiffrantDlg::OnPrecision)
+  ON_COMMAND(ID_CAPACITY, &CZiffrantDlg::OnCapacity)
   ON_COMMAND(ID_WWW, &CZiffrantDlg::OnWww)
   ON_COMMAND(ID_SAVE_HISTORY, &CZiffrantDlg::OnSaveHistory)
   ON_COMMAND(ID_OPEN_HISTORY, &CZiffrantDlg::OnOpenHistory)

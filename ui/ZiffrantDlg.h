@@ -37,6 +37,10 @@ public:
   UINT m_nReserved3;
   HICON m_hIcon;
 
+  // Digits per part of a value (the capacity dialog); config.ini holds it after its other
+  // fields only when it is not the default.
+  UINT m_nCapacity = CalcLimits::kCapacityDefault;
+
   // Dialog overrides.
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
@@ -61,6 +65,8 @@ public:
   void OnReadBuffer(UINT nID);
   void OnWriteBuffer(UINT nID);
   void OnPrecision();
+  // The capacity setting; the precision settings are brought within its ranges.
+  void OnCapacity();
   void OnWww();
   void OnSaveHistory();
   void OnOpenHistory();

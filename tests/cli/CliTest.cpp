@@ -115,6 +115,20 @@ TEST_F(CCliTest, PrecisionOptions) {
   EXPECT_EQ(Run({"--visible-digits", "12", "2^100"}).status, 2);
 }
 
+TEST_F(CCliTest, CapacityOptionWidensTheLimitsAndTheRanges) {
+  // 2^65536 has 19729 digits: over the default capacity, within a larger one.
+  EXPECT_EQ(Run({"2^65536"}).out, "\n");
+  const std::string all = Run({"--capacity", "20000", "--all-digits", "2^65536"}).out;
+  EXPECT_EQ(all.size(), 19729u + 1);
+  EXPECT_EQ(all.substr(0, 10), "2003529930");
+  EXPECT_EQ(all.substr(all.size() - 7), "156736\n");
+  // The rounding and the visible digits may go up to the operand limit of the capacity.
+  EXPECT_TRUE(Run({"--capacity=20000", "--rounding", "19899", "--visible-digits", "19900", "--all-digits", "1/3"}).out ==
+              "0," + std::string(19899, '3') + "\n");
+  EXPECT_EQ(Run({"--rounding", "1500", "--capacity", "20000", "--visible-digits", "2000", "1/8"}).out, "0,125\n")
+      << "the capacity may follow the options that depend on it";
+}
+
 TEST_F(CCliTest, FailedCalculationPrintsAnEmptyLineAndTheMessage) {
   const CRun r = Run({"1+1", "7/0", "2^32885", "3"});
   EXPECT_EQ(r.status, 1);
@@ -164,6 +178,9 @@ TEST_F(CCliTest, BadOptions) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--rounding", "0", "1"},
                                              {"--rounding", "1001", "1"},
+                                             {"--capacity", "20000", "--rounding", "19901", "1"},
+                                             {"--capacity", "1000001", "1"},
+                                             {"--capacity", "9999", "1"},
                                              {"--rounding", "x", "1"},
                                              {"--visible-digits", "11", "1"},
                                              {"--visible-digits", "1001", "1"},

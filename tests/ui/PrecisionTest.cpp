@@ -1,5 +1,6 @@
 // The precision dialog: the values it shows, its transfer with the platform's prompts, and the
 // confirm rule (rounding below the visible digits, else it stays open without a word).
+#include "calc/CalcLimits.h"
 #include "res/resource.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/Accuracy.h"
@@ -71,6 +72,39 @@ INSTANTIATE_TEST_SUITE_P(
         PrecisionCase{"RoundingTooLarge", "12", "1001", false, {kRoundingRange}, IDC_ROUNDING},
         PrecisionCase{"RoundingNegative", "500", "-1", false, {kPositive}, IDC_ROUNDING}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Above the default capacity the precision ranges reach the operand limit; lowering the capacity
+// brings the settings back within its ranges, the rounding below the visible digits.
+TEST_F(UiTest, PrecisionRangesFollowTheCapacity) {
+  auto dlg = StartMain();
+  dlg->m_nCapacity = CalcLimits::kCapacityMax;
+  const std::string limit = std::to_string(CalcLimits::OperandLimit(CalcLimits::kCapacityMax));
+  ExpectDialog(IDD_ACCURACY, [&](CDialog& d) {
+    Type(d, IDC_VISIBLE_DIGITS, std::to_string(CalcLimits::OperandLimit(CalcLimits::kCapacityMax) + 1).c_str());
+    Type(d, IDC_ROUNDING, "5");
+    d.OnCommand(IDOK);
+    ExpectMessages({"Please enter an integer between 12 and " + limit + "."});
+    Type(d, IDC_VISIBLE_DIGITS, limit.c_str());
+    Type(d, IDC_ROUNDING, "500000");
+    d.OnCommand(IDOK);
+  });
+  dlg->OnCommand(ID_PRECISION);
+  EXPECT_EQ(std::to_string(dlg->m_nVisibleDigits), limit);
+  EXPECT_EQ(dlg->m_nRounding, 500000u);
+
+  ExpectDialog(IDD_CAPACITY, [&](CDialog& d) {
+    Type(d, IDC_CAPACITY, "9999");
+    d.OnCommand(IDOK);
+    ExpectMessages({"Please enter an integer between " + std::to_string(CalcLimits::kCapacityMin) + " and " +
+                    std::to_string(CalcLimits::kCapacityMax) + "."});
+    Type(d, IDC_CAPACITY, std::to_string(CalcLimits::kCapacityDefault).c_str());
+    d.OnCommand(IDOK);
+  });
+  dlg->OnCommand(ID_CAPACITY);
+  EXPECT_EQ(dlg->m_nCapacity, CalcLimits::kCapacityDefault);
+  EXPECT_EQ(dlg->m_nVisibleDigits, CalcLimits::kVisibleDigitsMax);
+  EXPECT_EQ(dlg->m_nRounding, CalcLimits::kVisibleDigitsMax - 1);
+}
 
 // A refusal corrected in the same dialog: each press of OK shows at most its one prompt, and
 // the corrected values are taken.

@@ -1,5 +1,6 @@
 // The settings file config.ini: its byte layout, the restart that restores it, every way of
 // closing the window, and files that end early.
+#include "calc/CalcLimits.h"
 #include "res/resource.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/SettingsFile.h"
@@ -198,6 +199,48 @@ TEST_F(Settings, SixteenBitInputTextIsRead) {
   }
   // Written back in the 8-bit form.
   EXPECT_EQ(ReadBytes(Dir() / "config.ini").substr(8, 5), "\x04\xC8\xF2\xEE\xE3");
+}
+
+// The capacity setting: a word after the nine fields, there only when it is not the default.
+TEST_F(Settings, CapacityIsAWordAfterTheFieldsOnlyWhenNotTheDefault) {
+  const std::string fields = SettingsBytes({30u, 10u, "1", 0u, 0u, 0u, "a", "b", "c"});
+  WriteBytes(Dir() / "config.ini", fields);
+  {
+    auto dlg = StartMain();
+    EXPECT_EQ(dlg->m_nCapacity, CalcLimits::kCapacityDefault) << "a file without the word";
+    ExpectDialog(IDD_CAPACITY, [](CDialog& d) {
+      EXPECT_EQ(d.GetDlgItemText(IDC_CAPACITY), CString(std::to_string(CalcLimits::kCapacityDefault)));
+      Type(d, IDC_CAPACITY, "250000");
+      d.OnCommand(IDOK);
+    });
+    dlg->OnCommand(ID_CAPACITY);
+    EXPECT_EQ(dlg->m_nCapacity, 250000u);
+    dlg->OnCommand(IDC_EXIT);
+  }
+  EXPECT_EQ(ReadBytes(Dir() / "config.ini"), fields + Le32(250000));
+  {
+    auto dlg = StartMain();
+    EXPECT_EQ(dlg->m_nCapacity, 250000u);
+    EXPECT_EQ(dlg->m_nVisibleDigits, 30u);
+    ExpectDialog(IDD_CAPACITY, [](CDialog& d) {
+      Type(d, IDC_CAPACITY, std::to_string(CalcLimits::kCapacityDefault).c_str());
+      d.OnCommand(IDOK);
+    });
+    dlg->OnCommand(ID_CAPACITY);
+    dlg->OnCommand(IDC_EXIT);
+  }
+  EXPECT_EQ(ReadBytes(Dir() / "config.ini"), fields) << "back at the default: the nine fields alone";
+}
+
+TEST_F(Settings, CapacityWordOutOfItsRangeOrCutShortKeepsTheDefault) {
+  const std::string fields = SettingsBytes({30u, 10u, "1", 0u, 0u, 0u, "a", "b", "c"});
+  for (const std::string& tail : {Le32(CalcLimits::kCapacityMax + 1), Le32(CalcLimits::kCapacityMin - 1),
+                                  Le32(250000).substr(0, 3)}) {
+    WriteBytes(Dir() / "config.ini", fields + tail);
+    auto dlg = StartMain();
+    EXPECT_EQ(dlg->m_nCapacity, CalcLimits::kCapacityDefault);
+    EXPECT_EQ(dlg->m_strBuffers[3], "c");
+  }
 }
 
 TEST_F(Settings, ExtraBytesAtTheEndAreIgnored) {
