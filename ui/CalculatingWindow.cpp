@@ -14,11 +14,11 @@ namespace {
 // Refused while a calculation runs: a second start; whatever would change the input box under
 // it (Reset, reading a buffer, undo); and the dialogs whose own loop the outcome would arrive
 // in, editing or replacing the history that the outcome adds to (the history, its files, the
-// precision). Leaving, writing a buffer (the input as the calculation took it), the about box
+// precision and the capacity). Leaving, writing a buffer (the input as the calculation took it), the about box
 // and the manual stay at hand.
 constexpr UINT kRefusedWhileCalculating[] = {
     IDC_CALCULATE,   IDC_RESET,       IDC_HISTORY,     ID_VIEW_HISTORY, ID_READ_BUFFER1, ID_READ_BUFFER2,
-    ID_READ_BUFFER3, ID_PRECISION,    ID_OPEN_HISTORY, ID_SAVE_HISTORY, ID_EDIT_UNDO,
+    ID_READ_BUFFER3, ID_PRECISION,    ID_CAPACITY,     ID_OPEN_HISTORY, ID_SAVE_HISTORY, ID_EDIT_UNDO,
 };
 
 }  // namespace

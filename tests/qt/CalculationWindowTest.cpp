@@ -73,7 +73,7 @@ int CalculationThreads() {
 // The commands refused while a calculation runs, as buttons and as menu items.
 constexpr int kBusyButtons[] = {IDC_CALCULATE, IDC_RESET, IDC_HISTORY};
 constexpr UINT kBusyMenuItems[] = {ID_VIEW_HISTORY, ID_READ_BUFFER1, ID_READ_BUFFER2, ID_READ_BUFFER3,
-                                   ID_PRECISION,    ID_OPEN_HISTORY, ID_SAVE_HISTORY, ID_EDIT_UNDO};
+                                   ID_PRECISION,    ID_CAPACITY,     ID_OPEN_HISTORY, ID_SAVE_HISTORY, ID_EDIT_UNDO};
 
 void ExpectBusy(CQtDialogWindow& window, bool busy) {
   EXPECT_EQ(InputBox(window)->isReadOnly(), busy);
