@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ui/ZiffrantDlg.h"
+#include "calc/CalcLimits.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
@@ -23,6 +24,7 @@
 #include "platform/core/MessageBox.h"
 #include "res/resource.h"
 #include "ui/SettingsFile.h"
+#include "ui/UiTexts.h"
 
 using FuzzSupport::Check;
 
@@ -31,7 +33,6 @@ namespace {
 constexpr const char* kPastEnd = "An attempt was made to access an unnamed file past its end.";
 constexpr const char* kFileName = "config.ini";
 constexpr const char* kSavedHistory = "saved.txt";
-constexpr const char* kHistoryBefore = "1+1 =\r\n2\r\n\r\n";
 
 // An archive string as the independent decoder sees it.
 struct CPlainString {
@@ -238,6 +239,11 @@ std::string ExpectedSettingsFile(CZiffrantDlg& dlg) {
     else
       bytes += Canonical(&field.text(dlg) == &dlg.m_strInput ? dlg.m_ctlInput.GetWindowText() : field.text(dlg));
   }
+  // The capacity follows the fields only when it is not the default, and only a valid one.
+  if (dlg.m_nCapacity != CalcLimits::kCapacityDefault) {
+    Check(CalcLimits::IsValidCapacity(dlg.m_nCapacity), "settings: a capacity out of its range was taken");
+    bytes += Le32(dlg.m_nCapacity);
+  }
   return bytes;
 }
 
@@ -256,7 +262,6 @@ void LoadAndSave(const uint8_t* data, size_t size) {
   CPlainString kept;
   const bool keptOk = keptReader.String(kept);
   std::string savedSettings;
-  std::string savedHistory;
   {
     CZiffrantDlg dlg;
     dlg.BeginModal();
@@ -265,8 +270,7 @@ void LoadAndSave(const uint8_t* data, size_t size) {
     std::vector<FuzzSupport::CShownMessage> shown = FuzzSupport::TakeMessages();
     const size_t settingsMessages = expected.fieldsRead < kSettingsFieldCount ? 1 : 0;
     Check(shown.size() == settingsMessages + (keptOk ? 0 : 1), "start: wrong number of messages");
-    if (!shown.empty()) CheckPastEndMessage({shown.front()}, "start");
-    if (shown.size() > 1) CheckPastEndMessage({shown.back()}, "start");
+    if (settingsMessages == 1 && !shown.empty()) CheckPastEndMessage({shown.front()}, "start");
     CheckSettingsFields(dlg, expected);
     if (keptOk) {
       CheckSameString(dlg.m_strHistory, kept, "kept history");
@@ -278,6 +282,15 @@ void LoadAndSave(const uint8_t* data, size_t size) {
       Check(ReadWhole(aside[0].c_str()) == std::string(reinterpret_cast<const char*>(data), size),
             "kept history: the file moved aside differs");
       Check(!std::filesystem::exists(kKeptHistoryFileName), "kept history: the damaged file is still in place");
+      // The message names the file and where it went.
+      if (!shown.empty()) {
+        const std::string folder = std::filesystem::current_path().string() + "/";
+        std::string text = UiTexts::kDamagedHistoryMovedAside;
+        text.replace(text.find("%1"), 2, folder + kKeptHistoryFileName);
+        text.replace(text.find("%2"), 2, folder + aside[0]);
+        Check(shown.back().text.ToUtf8() == text, "start: wrong message " + shown.back().text.ToUtf8());
+        Check((shown.back().type & MB_ICONMASK) == MB_ICONSTOP, "start: message without stop icon");
+      }
     }
     // The rest of the start-up ran: the input box shows the text, the progress bar is set up.
     Check(dlg.m_ctlInput.GetWindowText() == dlg.m_strInput, "settings: input box not filled");
@@ -288,7 +301,7 @@ void LoadAndSave(const uint8_t* data, size_t size) {
 
     // The same bytes as a history file: a complete string replaces the history, anything else
     // leaves it exactly as it was.
-    dlg.m_strHistory = kHistoryBefore;
+    const CString historyBefore = dlg.m_strHistory;
     CPlainReader historyReader(data, size);
     CPlainString history;
     const bool historyOk = historyReader.String(history);
@@ -303,7 +316,7 @@ void LoadAndSave(const uint8_t* data, size_t size) {
       CheckSameString(dlg.m_strHistory, history, "history");
     } else {
       CheckPastEndMessage(shown, "history");
-      Check(dlg.m_strHistory == kHistoryBefore, "history: a failed load changed the history");
+      Check(dlg.m_strHistory == historyBefore, "history: a failed load changed the history");
     }
     dlg.OnSaveHistory();
     Check(FuzzSupport::TakeMessages().empty(), "history: saving showed a message");
@@ -311,13 +324,20 @@ void LoadAndSave(const uint8_t* data, size_t size) {
     SetFileDialogPresenter(nullptr);
 
     savedSettings = ExpectedSettingsFile(dlg);
-    savedHistory = Canonical(dlg.m_strHistory);
     dlg.OnCommand(IDCANCEL);
     Check(FuzzSupport::TakeMessages().empty(), "closing showed a message");
   }
   Check(FuzzSupport::TakeMessages().empty(), "the destructor saved a second time");
   Check(ReadWhole(kFileName) == savedSettings, "settings: saved layout");
-  Check(ReadWhole(kKeptHistoryFileName) == savedHistory, "kept history: saved layout");
+  // A history opened to look at leaves history.txt as it was, and this window calculated
+  // nothing: a complete file is not touched; one begun again after a damaged file was moved
+  // aside holds an empty history.
+  if (keptOk)
+    Check(ReadWhole(kKeptHistoryFileName) == std::string(reinterpret_cast<const char*>(data), size),
+          "kept history: a window that added nothing changed the file");
+  else if (std::filesystem::exists(kKeptHistoryFileName))
+    Check(ReadWhole(kKeptHistoryFileName) == Canonical(CString()),
+          "kept history: the file begun again holds more than an empty history");
 }
 
 // Every input starts in an empty folder.
