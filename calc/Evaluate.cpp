@@ -273,7 +273,7 @@ bool CEvaluation::EvaluateProducts(CSlot* s, std::size_t first, std::size_t end,
   return true;
 }
 
-bool CEvaluation::EvaluateTerms(CSlot* s, std::size_t n, bool& sign, CRef& sum) {
+bool CEvaluation::EvaluateTerms(CSlot* s, std::size_t n, bool sumsOnly, bool& sign, CRef& sum) {
   // Each term's products and quotients from the left, then the term goes into the running sum,
   // so that only the running sum and one term are alive at a time. While the running sum and
   // the next term are short, the sum is kept as a 128-bit magnitude (the same values, signs and
@@ -283,9 +283,12 @@ bool CEvaluation::EvaluateTerms(CSlot* s, std::size_t n, bool& sign, CRef& sum) 
   bool isShort = false;
   CFailure failedSum = CFailure::kNone;
   for (std::size_t first = 0; first < n;) {
+    // In a group of sums and differences alone every operand is a term of its own.
     std::size_t end = first + 1;
-    while (end < n && !IsSum(s[end].Op())) ++end;
-    if (!EvaluateProducts(s, first, end, first == 0, sign)) return false;
+    if (!sumsOnly) {
+      while (end < n && !IsSum(s[end].Op())) ++end;
+      if (!EvaluateProducts(s, first, end, first == 0, sign)) return false;
+    }
     if (failedSum != CFailure::kNone) {
       Release(RefOf(s[first]));
     } else if (first == 0) {
@@ -339,7 +342,7 @@ bool CEvaluation::EvaluateGroup(std::uint64_t group, CResult& result) {
   if (shape.powers && !EvaluatePowers(s, n, sign)) return false;
   // 3. Products and quotients, then sums and differences, term by term from the left.
   CRef sum;
-  if (!EvaluateTerms(s, n, sign, sum)) return false;
+  if (!EvaluateTerms(s, n, !shape.powers && !shape.products, sign, sum)) return false;
   result.ref = sum;
   result.negative = sign;
   return true;

@@ -116,7 +116,7 @@ private:
   bool EvaluateGroup(std::uint64_t group, CResult& result);
   CShape MoveSignsToTerms(Parse::CSlot* s, std::size_t n, bool& lead);
   bool EvaluatePowers(Parse::CSlot* s, std::size_t n, bool& sign);
-  bool EvaluateTerms(Parse::CSlot* s, std::size_t n, bool& sign, CRef& sum);
+  bool EvaluateTerms(Parse::CSlot* s, std::size_t n, bool sumsOnly, bool& sign, CRef& sum);
   // The products and quotients of the term s[first..end).
   bool EvaluateProducts(Parse::CSlot* s, std::size_t first, std::size_t end, bool firstTerm, bool& sign);
   // The running sum (on 128 bits while it is short) and the next term.
