@@ -51,6 +51,11 @@ const COperateCase kCases[] = {
     {50, "2^0,5", "1", 1, 0},
     {50, "-5*0", "-0", 1, 0},
     {50, "-0-0", "-0", 1, 0},
+    // Equal magnitudes cancel to a zero without a sign, on the short and the long path.
+    {50, "5-5", "0", 1, 0},
+    {50, "-5+5", "0", 1, 0},
+    {50, "1234567890123456789012345678901234567890-1234567890123456789012345678901234567890", "0", 1, 0},
+    {50, "-1234567890123456789012345678901234567890+1234567890123456789012345678901234567890", "0", 1, 0},
     {50, "%5+3", "8", 1, 0},
     {50, "1+1,2,", "2,2", 1, 1},  // a second comma, possible only at the end, is dropped
     // Division: exact quotient, rounded like every result.
@@ -124,6 +129,14 @@ TEST(COperationTest, ObserverSeesProgressAndStops) {
   const CCalcOutcome whole = Calculate("1+1+1+1", CCalcSettings(), &observer);
   EXPECT_EQ(whole.m_strValue, "4");
   EXPECT_EQ(observer.positions, (std::vector<int>{33, 66, 99}));
+  observer.positions.clear();
+  // Beyond 100 operators each position is reported once, however many operations reach it.
+  std::string chain = "1";
+  for (int i = 0; i < 250; ++i) chain += "+1";
+  EXPECT_EQ(Calculate(chain, CCalcSettings(), &observer).m_strValue, "251");
+  std::vector<int> percents;
+  for (int p = 1; p <= 100; ++p) percents.push_back(p);
+  EXPECT_EQ(observer.positions, percents);
   observer.positions.clear();
   observer.stopAfter = 2;
   const CCalcOutcome stopped = Calculate("2/3*3^40+1", CCalcSettings(), &observer);
