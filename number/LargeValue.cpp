@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "number/LimbVectors.h"
 #include "number/Power.h"
 #include "number/TextScan.h"
 
@@ -16,81 +17,18 @@ using DigitKernels::kLimbBase;
 using DigitKernels::Limb;
 using DigitKernels::kLimbDigits;
 using Limbs = std::vector<Limb>;
+using LimbVectors::Compare;
+using LimbVectors::DigitAt;
+using LimbVectors::Digits;
+using LimbVectors::Increment;
+using LimbVectors::LimbDigits;
+using LimbVectors::ShiftDown;
+using LimbVectors::ShiftUp;
+using LimbVectors::Trim;
 
 constexpr const CPowersOfTen<Limb>& kPow10 = kPowersOfTen<Limb>;
 // A limb is read and written as one word of eight digit characters (TextScan).
 static_assert(kLimbDigits == 8, "a limb is one word of digit characters");
-
-void Trim(Limbs& x) {
-  while (!x.empty() && x.back() == 0) x.pop_back();
-}
-
-// Digits of one limb (1 for 0).
-unsigned LimbDigits(Limb v) {
-  unsigned n = 1;
-  while (n < kLimbDigits && v >= kPow10[n]) ++n;
-  return n;
-}
-
-std::uint64_t Digits(const Limbs& x) {
-  if (x.empty()) return 0;
-  return (x.size() - 1) * kLimbDigits + LimbDigits(x.back());
-}
-
-// The digit of weight 10^pos (0 beyond the number).
-unsigned DigitAt(const Limbs& x, std::uint64_t pos) {
-  const std::uint64_t limb = pos / kLimbDigits;
-  if (limb >= x.size()) return 0;
-  return (x[limb] / kPow10[pos % kLimbDigits]) % 10;
-}
-
-// x = x * 10^k.
-void ShiftUp(Limbs& x, std::uint64_t k) {
-  if (x.empty() || k == 0) return;
-  const unsigned small = static_cast<unsigned>(k % kLimbDigits);
-  if (small != 0) {
-    const Limb carry = DigitKernels::MultiplySmall(x.data(), x.size(), kPow10[small]);
-    if (carry != 0) x.push_back(carry);
-  }
-  x.insert(x.begin(), static_cast<std::size_t>(k / kLimbDigits), 0);
-}
-
-// x = floor(x / 10^k).
-void ShiftDown(Limbs& x, std::uint64_t k) {
-  const std::uint64_t whole = k / kLimbDigits;
-  if (whole >= x.size()) {
-    x.clear();
-    return;
-  }
-  x.erase(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(whole));
-  const unsigned small = static_cast<unsigned>(k % kLimbDigits);
-  if (small != 0) {
-    const std::uint64_t p = kPow10[small];
-    std::uint64_t rem = 0;
-    for (std::size_t i = x.size(); i-- > 0;) {
-      const std::uint64_t cur = rem * kLimbBase + x[i];
-      x[i] = static_cast<Limb>(cur / p);
-      rem = cur % p;
-    }
-  }
-  Trim(x);
-}
-
-// x = x + 1.
-void Increment(Limbs& x) {
-  for (Limb& limb : x) {
-    if (++limb < kLimbBase) return;
-    limb = 0;
-  }
-  x.push_back(1);
-}
-
-int CompareLimbs(const Limbs& a, const Limbs& b) {
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  for (std::size_t i = a.size(); i-- > 0;)
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  return 0;
-}
 
 // out = a + b.
 void AddLimbs(const Limbs& a, const Limbs& b, Limbs& out) {
@@ -115,7 +53,7 @@ void AddLimbs(const Limbs& a, const Limbs& b, Limbs& out) {
 
 // out = a - b, a >= b.
 void SubtractLimbs(const Limbs& a, const Limbs& b, Limbs& out) {
-  assert(CompareLimbs(a, b) >= 0);
+  assert(Compare(a, b) >= 0);
   out.resize(a.size());
   Limb borrow = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -151,7 +89,7 @@ void MultiplyLimbs(const Limbs& a, const Limbs& b, Limbs& out) {
 // q = floor(n / d), rem = n mod d; d not zero.
 void DivideWithRemainder(const Limbs& n, const Limbs& d, Limbs& q, Limbs& rem) {
   assert(!d.empty());
-  if (CompareLimbs(n, d) < 0) {
+  if (Compare(n, d) < 0) {
     q.clear();
     rem = n;
     return;
@@ -180,7 +118,7 @@ void DivideWithRemainder(const Limbs& n, const Limbs& d, Limbs& q, Limbs& rem) {
 bool HalfOrMore(const Limbs& rem, const Limbs& d) {
   thread_local Limbs twice;
   AddLimbs(rem, rem, twice);
-  return CompareLimbs(twice, d) >= 0;
+  return Compare(twice, d) >= 0;
 }
 
 // The magnitudes of a and b on the scale of the finer one; a pointer to the operand itself
@@ -346,7 +284,7 @@ int LargeValue::CompareMagnitudes(const LargeValue& a, const LargeValue& b) {
   const std::int64_t ib = static_cast<std::int64_t>(Digits(b.m_limbs)) - static_cast<std::int64_t>(b.m_nScale);
   if (ia != ib) return ia < ib ? -1 : 1;
   const CAligned v = Align(a, b);
-  return CompareLimbs(*v.a, *v.b);
+  return Compare(*v.a, *v.b);
 }
 
 void LargeValue::Add(const LargeValue& a, const LargeValue& b, LargeValue& out) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "number/DigitKernels.h"
+#include "number/LimbVectors.h"
 #include "number/PowersOfTen.h"
 
 namespace Power {
@@ -33,50 +34,23 @@ using DigitKernels::kLimbBase;
 using DigitKernels::kLimbDigits;
 using DigitKernels::Limb;
 using Limbs = std::vector<Limb>;
+using LimbVectors::Compare;
+using LimbVectors::DigitAt;
+using LimbVectors::Digits;
+using LimbVectors::Increment;
+using LimbVectors::ShiftDown;
+using LimbVectors::ShiftUp;
+using LimbVectors::Trim;
 
 constexpr const CPowersOfTen<Limb>& kPow10 = kPowersOfTen<Limb>;
 
 // ---------------------------------------------------------------------------------------------
 // Whole numbers as limbs, least significant first, without zero limbs at the top (zero is empty).
 
-void Trim(Limbs& x) {
-  while (!x.empty() && x.back() == 0) x.pop_back();
-}
-
-std::uint64_t Digits(const Limbs& x) {
-  if (x.empty()) return 0;
-  unsigned top = 1;
-  while (top < kLimbDigits && x.back() >= kPow10[top]) ++top;
-  return (x.size() - 1) * kLimbDigits + top;
-}
-
-// The digit of weight 10^pos (0 beyond the number).
-unsigned DigitAt(const Limbs& x, std::uint64_t pos) {
-  const std::uint64_t limb = pos / kLimbDigits;
-  if (limb >= x.size()) return 0;
-  return (x[limb] / kPow10[pos % kLimbDigits]) % 10;
-}
-
-int Compare(const Limbs& a, const Limbs& b) {
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  for (std::size_t i = a.size(); i-- > 0;)
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  return 0;
-}
-
 Limbs PowerOfTen(std::uint64_t k) {
   Limbs x(static_cast<std::size_t>(k / kLimbDigits) + 1, 0);
   x.back() = kPow10[k % kLimbDigits];
   return x;
-}
-
-// x = x + 1.
-void Increment(Limbs& x) {
-  for (Limb& limb : x) {
-    if (++limb < kLimbBase) return;
-    limb = 0;
-  }
-  x.push_back(1);
 }
 
 // x = x + y.
@@ -130,39 +104,6 @@ void MultiplySmall(Limbs& x, std::uint32_t m) {
     x.push_back(carry);
   }
   Trim(x);
-}
-
-// x = x * 10^k.
-void ShiftUp(Limbs& x, std::uint64_t k) {
-  if (x.empty() || k == 0) return;
-  if (k % kLimbDigits != 0) MultiplySmall(x, kPow10[k % kLimbDigits]);
-  x.insert(x.begin(), static_cast<std::size_t>(k / kLimbDigits), 0);
-}
-
-// x = floor(x / 10^k); whether a digit that went was not zero.
-bool ShiftDown(Limbs& x, std::uint64_t k) {
-  if (k == 0) return false;
-  const std::uint64_t whole = k / kLimbDigits;
-  if (whole >= x.size()) {
-    const bool inexact = !x.empty();
-    x.clear();
-    return inexact;
-  }
-  bool inexact = std::any_of(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(whole), [](Limb v) { return v != 0; });
-  x.erase(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(whole));
-  const unsigned small = static_cast<unsigned>(k % kLimbDigits);
-  if (small != 0) {
-    const std::uint64_t p = kPow10[small];
-    std::uint64_t rem = 0;
-    for (std::size_t i = x.size(); i-- > 0;) {
-      const std::uint64_t cur = rem * kLimbBase + x[i];
-      x[i] = static_cast<Limb>(cur / p);
-      rem = cur % p;
-    }
-    inexact = inexact || rem != 0;
-  }
-  Trim(x);
-  return inexact;
 }
 
 // x = ceil(x / 10^k).
