@@ -71,7 +71,7 @@ constexpr CDialogItemTemplate kCapacityItems[] = {
     {ControlKind::text, IDC_STATIC, "Цифр в целой и в дробной части", 15, 24, 125, 8, 0, 0},
     {ControlKind::edit, IDC_CAPACITY, "", 145, 21, 54, 14,
      ES_RIGHT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0},
-    {ControlKind::text, IDC_STATIC, "от 10000 до 1000000; в числе и операнде на 100 меньше", 15, 45, 185, 8, 0, 0},
+    {ControlKind::text, IDC_STATIC, "от 10000 до 1000000, операнд на 100 цифр меньше", 15, 45, 185, 8, 0, 0},
     {ControlKind::button, IDOK, "OK", 101, 73, 50, 14, kPushButton | BS_DEFPUSHBUTTON, 0},
     {ControlKind::button, IDCANCEL, "Отмена", 157, 73, 50, 14, kPushButton, 0},
 };
