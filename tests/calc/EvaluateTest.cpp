@@ -100,14 +100,16 @@ namespace {
 
 // Runs one expression through the calculation and through the literal model; returns an empty
 // text when both agree (result, failure, operations, digit counts), otherwise what differs.
-std::string CompareWithModel(const std::string& expression, unsigned rounding) {
-  const CCalcOutcome outcome = Calc(expression, rounding);
+std::string CompareWithModel(const std::string& expression, unsigned rounding,
+                             std::uint32_t capacity = CalcLimits::kCapacityDefault) {
+  const CCalcOutcome outcome = Calc(expression, rounding, CCalcSettings::kAllDigits, capacity);
   std::string checked;
   const SyntaxCheck::CVerdict verdict = SyntaxCheck::Check(expression, checked);
   if (!verdict.passed) return "generated text refused: " + expression;
   if (verdict.binaryOperators == 0) return std::string();
   reference::COperator model;
   model.m_nRounding = rounding;
+  model.m_nCapacity = capacity;
   std::vector<std::string> operations;
   model.m_pLog = &operations;
   const CString expected = reference::Calculate(model, CString(checked.empty() ? expression : checked));
@@ -131,20 +133,29 @@ std::string CompareWithModel(const std::string& expression, unsigned rounding) {
          "\n  model:       " + want + "\n  model's operations:" + list;
 }
 
-// The calculation against the literal model on random expressions.
-TEST(CReferenceTest, SameOperationsAsTheLiteralModel) {
+// The calculation against the literal model on random expressions, at the default capacity and
+// at the largest (a quarter of the expressions there).
+class CReferenceCapacityTest : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(CReferenceCapacityTest, SameOperationsAsTheLiteralModel) {
+  const std::uint32_t capacity = GetParam();
   const std::uint64_t seed = EnvNumber("ZIFFRANT_SEED", 7);
-  const std::uint64_t iterations = EnvNumber("ZIFFRANT_ITERATIONS", ZIFFRANT_REFERENCE_ITERATIONS);
+  const std::uint64_t all = EnvNumber("ZIFFRANT_ITERATIONS", ZIFFRANT_REFERENCE_ITERATIONS);
+  const std::uint64_t iterations = capacity == CalcLimits::kCapacityDefault ? all : (all + 3) / 4;
   CGenerator generator(seed, false);
   static const unsigned kRoundings[] = {0, 1, 3, 50};
   int failures = 0;
   for (std::uint64_t i = 0; i < iterations && failures < 5; ++i) {
-    const std::string difference = CompareWithModel(generator.Expression(), kRoundings[i % 4]);
+    const std::string difference = CompareWithModel(generator.Expression(), kRoundings[i % 4], capacity);
     if (difference.empty()) continue;
     ++failures;
-    ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), expression " << i << ": " << difference;
+    ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), capacity " << capacity << ", expression " << i << ": "
+                  << difference;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Capacities, CReferenceCapacityTest,
+                         ::testing::Values(CalcLimits::kCapacityDefault, CalcLimits::kCapacityMax));
 
 // Long products of signed factors, where the sign changes run along one term many times.
 TEST(CReferenceTest, SignedFactorChainsAsTheLiteralModel) {

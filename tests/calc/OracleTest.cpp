@@ -8,10 +8,12 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "calc/CalcTexts.h"
 #include "tests/calc/CalcRun.h"
@@ -153,12 +155,16 @@ private:
   mpz_class m_scale;
 };
 
-class COracleTest : public ::testing::TestWithParam<int> {};
+// Shards of the random expressions, at the default capacity and at the largest (a tenth of the
+// expressions there).
+class COracleTest : public ::testing::TestWithParam<std::tuple<int, std::uint32_t>> {};
 
 TEST_P(COracleTest, MatchesExactRationals) {
   const std::uint64_t seed = EnvNumber("ZIFFRANT_SEED", 20261219);
-  const std::uint64_t iterations = EnvNumber("ZIFFRANT_ITERATIONS", ZIFFRANT_ORACLE_ITERATIONS);
-  const int shard = GetParam();
+  const int shard = std::get<0>(GetParam());
+  const std::uint32_t capacity = std::get<1>(GetParam());
+  const std::uint64_t all = EnvNumber("ZIFFRANT_ITERATIONS", ZIFFRANT_ORACLE_ITERATIONS);
+  const std::uint64_t iterations = capacity == CalcLimits::kCapacityDefault ? all : (all + 9) / 10;
   const std::uint64_t count = iterations / kShards + (static_cast<std::uint64_t>(shard) < iterations % kShards ? 1 : 0);
   CGenerator generator(seed * 1000003u + static_cast<std::uint64_t>(shard));
   std::mt19937_64 settings(seed + static_cast<std::uint64_t>(shard));
@@ -176,7 +182,7 @@ TEST_P(COracleTest, MatchesExactRationals) {
       refused = true;
       ++divisionsByZero;
     }
-    const CCalcOutcome outcome = Calc(expression, rounding, 100000);
+    const CCalcOutcome outcome = Calc(expression, rounding, CCalcSettings::kAllDigits, capacity);
     const std::string got = outcome.Succeeded() ? outcome.m_strFull : std::string(outcome.m_strMessage);
     bool ok;
     if (refused) {
@@ -187,7 +193,8 @@ TEST_P(COracleTest, MatchesExactRationals) {
     }
     if (!ok) {
       ++failures;
-      ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), shard " << shard << ", expression " << i << ": «"
+      ADD_FAILURE() << "seed " << seed << " (ZIFFRANT_SEED), capacity " << capacity << ", shard " << shard
+                    << ", expression " << i << ": «"
                     << expression << "» with rounding " << rounding << "\n  expected: "
                     << (refused ? "division by zero" : expected) << "\n  got:      " << got;
     }
@@ -195,6 +202,86 @@ TEST_P(COracleTest, MatchesExactRationals) {
   RecordProperty("divisions_by_zero", static_cast<int>(divisionsByZero));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, COracleTest, ::testing::Range(0, kShards));
+INSTANTIATE_TEST_SUITE_P(Shards, COracleTest,
+                         ::testing::Combine(::testing::Range(0, kShards),
+                                            ::testing::Values(CalcLimits::kCapacityDefault, CalcLimits::kCapacityMax)));
+
+// A random integer of exactly n digits.
+std::string Digits(std::mt19937_64& rng, std::uint32_t n) {
+  std::string s(n, '0');
+  for (char& c : s) c = static_cast<char>('0' + rng() % 10);
+  if (n > 0) s[0] = static_cast<char>('1' + rng() % 9);
+  return s;
+}
+
+// The decimal text of round(x, r) with no trailing fraction zeros, computed once on integers.
+std::string RoundedText(const mpq_class& x, std::uint32_t r) {
+  mpz_class scale;
+  mpz_ui_pow_ui(scale.get_mpz_t(), 10, r);
+  const mpz_class num = abs(x.get_num()) * scale * 2 + x.get_den();
+  const mpz_class q = num / (mpz_class(x.get_den()) * 2);
+  std::string digits = q.get_str();
+  if (r > 0) {
+    if (digits.size() <= r) digits = std::string(r - digits.size() + 1, '0') + digits;
+    digits.insert(digits.size() - r, ",");
+    while (digits.back() == '0') digits.pop_back();
+    if (digits.back() == ',') digits.pop_back();
+  }
+  return (sgn(x) < 0 && q != 0 ? "-" : "") + digits;
+}
+
+mpq_class Exact(const std::string& intDigits, const std::string& fracDigits) {
+  mpz_class d;
+  mpz_ui_pow_ui(d.get_mpz_t(), 10, fracDigits.size());
+  mpq_class v(mpz_class(intDigits + fracDigits, 10), d);
+  v.canonicalize();
+  return v;
+}
+
+// Operands at the operand limit of the largest capacity in sums, differences, products and
+// quotients, against the exact value rounded once.
+TEST(COracleLongOperandsTest, OperandsAtTheLargestCapacity) {
+  const std::uint32_t capacity = CalcLimits::kCapacityMax;
+  const std::uint32_t limit = CalcLimits::OperandLimit(capacity);
+  const std::uint64_t seed = EnvNumber("ZIFFRANT_SEED", 20261223);
+  std::mt19937_64 rng(seed);
+  // A typed number has at most `limit` characters, and the two operands of a product at most
+  // `limit` digits together.
+  const std::string a = Digits(rng, limit), b = Digits(rng, limit);
+  const std::string shortOne = Digits(rng, 99), rest = Digits(rng, limit - 99);
+  const std::string half = Digits(rng, limit / 2), half2 = Digits(rng, limit / 2);
+  const std::string fa = Digits(rng, limit - 2), fb = Digits(rng, limit - 2);
+  const std::string ha = Digits(rng, limit / 2 - 1), hb = Digits(rng, limit / 2 - 1);
+  struct CCase {
+    std::string text;
+    mpq_class exact;
+    std::uint32_t rounding;
+  };
+  const mpq_class qa = Exact(a, ""), qb = Exact(b, ""), qh = Exact(half, ""), qh2 = Exact(half2, "");
+  const mpq_class qs = Exact(shortOne, ""), qr = Exact(rest, "");
+  const mpq_class qfa = Exact("0", fa), qfb = Exact("0", fb), qha = Exact("0", ha), qhb = Exact("0", hb);
+  const CCase cases[] = {
+      {a + "+" + b, qa + qb, 50},
+      {a + "-" + b, qa - qb, 50},
+      {rest + "*" + shortOne, qr * qs, 50},
+      {half + "*" + half2, qh * qh2, 50},
+      {a + "/" + half, qa / qh, 1},
+      {shortOne + "/" + a, qs / qa, limit},
+      {"0," + ha + "*0," + hb, qha * qhb, limit / 3},
+      {"0," + fa + "+0," + fb, qfa + qfb, limit},
+      {"0," + fa + "/0," + ha, qfa / qha, limit},
+  };
+  for (const CCase& c : cases) {
+    const CCalcOutcome outcome = Calc(c.text, c.rounding, CCalcSettings::kAllDigits, capacity);
+    const std::string expected = RoundedText(c.exact, c.rounding);
+    const std::string got = outcome.Succeeded() ? outcome.m_strFull : std::string(outcome.m_strMessage);
+    const std::string shown = c.text.size() > 60 ? c.text.substr(0, 30) + "…" + c.text.substr(c.text.size() - 30) : c.text;
+    EXPECT_TRUE(got == expected) << "seed " << seed << " (ZIFFRANT_SEED): «" << shown << "» with rounding "
+                                 << c.rounding << ": " << got.substr(0, 80) << " (" << got.size() << " characters), expected " << expected.size()
+                                 << "; first difference at "
+                                 << std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first -
+                                        got.begin();
+  }
+}
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace reference {
 // The single operations of the model, computed through the calculation function.
 struct COperator {
   std::uint32_t m_nRounding = 50;
+  std::uint32_t m_nCapacity = CalcLimits::kCapacityDefault;
   // Set when an operation fails; the model then stops.
   bool m_bCalcFailed = false;
   CCalcFailure m_failure = CCalcFailure::kNone;
@@ -32,6 +33,7 @@ struct COperator {
     if (m_pLog) m_pLog->push_back(text.Str());
     CCalcSettings settings;
     settings.m_nRounding = m_nRounding;
+    settings.m_nCapacity = m_nCapacity;
     settings.m_bFullForm = settings.m_bShortForm = false;
     // A "+" in front is no sign.
     const std::string& t = text.Str();
