@@ -277,7 +277,7 @@ def part_capacity(args, row):
     print("|---:|---:|---:|---:|---|")
     rng = random.Random(20261221)
     limit = 1000000 - 100 if has_capacity else 9900
-    for n in (10, 30, 100, 300, 1000, 3000, 4950, 10000, 30000, 100000, 300000, 1000000):
+    for n in (10, 30, 100, 300, 1000, 3000, 4950, 10000, 30000, 100000, 300000, 499950, 1000000):
         if args.only and args.only != "curve":
             continue
         expression = compare.digits(rng, n) + "*" + compare.digits(rng, n)
