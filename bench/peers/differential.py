@@ -6,10 +6,12 @@ line that fails prints an empty line in both. The expressions mix long and short
 fractions, leading zeros, all four operators and powers, brackets of some depth, signs at the
 start of a bracket and brackets with negative values in every place (before and after "^",
 in products, in sums), at several roundings. The seed is printed; ZIFFRANT_SEED or --seed
-sets it. Exits 1 when any line differs, and prints the first differences.
+sets it. Exits 1 when any line differs, and prints the first differences. With --capacity N both
+run at that capacity, and the fixed shapes gain operands at its operand limit (N - 100 digits) in
+sums, differences, products, quotients and powers.
 
     bench/peers/differential.py --ziffrant build/cli/ziffrant-calc --gmp build/bench/peers/gmp_eval
-                                [--count 4000] [--seed N]
+                                [--count 4000] [--seed N] [--capacity N]
 """
 import argparse
 import os
@@ -151,6 +153,27 @@ def shapes():
     ]
 
 
+def long_shapes(rng, limit):
+    """Operands at the operand limit of a large capacity: the two operands of a product have at
+    most `limit` digits together, a typed number at most `limit` characters."""
+    d = lambda n: str(rng.randint(1, 9)) + "".join(rng.choice("0123456789") for _ in range(n - 1))
+    half = limit // 2
+    return [
+        "9" * limit + "+1",
+        d(limit) + "-" + d(limit),
+        "-" + d(limit) + "+" + d(limit),
+        "9" * half + "*" + "9" * half,
+        d(half) + "*" + d(half),
+        d(limit - 99) + "*" + d(99),
+        d(limit) + "/" + d(half),
+        d(99) + "/" + d(limit),
+        "0," + d(limit - 2) + "+0," + d(limit - 2),
+        "0," + d(half - 1) + "*0," + d(half - 1),
+        "2^%d" % int(limit * 3.3219),
+        "3^%d*7" % int(limit * 2.0959 - 5),
+    ]
+
+
 def run(argv, lines):
     done = subprocess.run(argv, input=("\n".join(lines) + "\n").encode(), stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE)
@@ -164,9 +187,13 @@ def main():
     parser.add_argument("--count", type=int, default=4000, help="expressions per run (default 4000)")
     parser.add_argument("--seed", type=int, default=int(os.environ.get("ZIFFRANT_SEED", "20261219")))
     parser.add_argument("--limit", type=int, help="the operand limit of a build with another capacity (gmp_eval --limit)")
+    parser.add_argument("--capacity", type=int, help="the capacity setting of both (--capacity), with operands at "
+                        "its operand limit among the shapes")
     args = parser.parse_args()
     print("seed %d (ZIFFRANT_SEED or --seed to change it)" % args.seed)
     rng = random.Random(args.seed)
+    capacity = ["--capacity", str(args.capacity)] if args.capacity else []
+    long = long_shapes(random.Random(args.seed + 1), args.capacity - 100) if args.capacity else []
     roundings = [1, 2, 5, 20, 50, 200, 999]
     if args.limit:
         roundings = [r for r in roundings if r < args.limit]
@@ -174,9 +201,12 @@ def main():
     failed_both = 0
     total = 0
     for rounding in roundings:
-        lines = shapes() + [line(rng) for _ in range(args.count // len(roundings))]
-        z = run([args.ziffrant, "--all-digits", "--rounding", str(rounding), "--visible-digits", "1000"], lines)
-        g = run([args.gmp, "--rounding", str(rounding)] + (["--limit", str(args.limit)] if args.limit else []), lines)
+        # The long shapes at three roundings: the shortest, the default and the longest.
+        lines = shapes() + (long if rounding in (1, 50, 999) else []) + [line(rng) for _ in range(args.count // len(roundings))]
+        z = run([args.ziffrant, "--all-digits", "--rounding", str(rounding), "--visible-digits", "1000"] + capacity,
+                lines)
+        g = run([args.gmp, "--rounding", str(rounding)] + capacity +
+                (["--limit", str(args.limit)] if args.limit else []), lines)
         for text, a, b in zip(lines, z, g):
             total += 1
             if a == b:
@@ -185,7 +215,8 @@ def main():
             differ += 1
             if differ <= 10:
                 print("rounding %d: %s\n  ziffrant-calc: %s\n  gmp_eval:      %s" % (rounding, text, a[:200], b[:200]))
-    print("%d expressions, %d differ, %d failed in both (division by zero, capacity)" % (total, differ, failed_both))
+    print("%d expressions%s, %d differ, %d failed in both (division by zero, capacity)" % (
+        total, " at a capacity of %d" % args.capacity if args.capacity else "", differ, failed_both))
     return 1 if differ else 0
 
 
