@@ -19,11 +19,11 @@ run_one() {
   local program=$1 logs=$2 iterations=$3 supp=$4
   local name extra=()
   name=$(basename "$program")
-  # test_reliability and test_calculation_memory have their own operator new (they watch or
-  # refuse allocations); valgrind replaces that one but not the deletes that pair with it, so
-  # mismatched frees are not reported there.
+  # test_reliability, test_calculation_memory and test_kernel_memory have their own operator new
+  # (they watch or refuse allocations); valgrind replaces that one but not the deletes that pair
+  # with it, so mismatched frees are not reported there.
   case $name in
-    test_reliability | test_calculation_memory) extra=(--show-mismatched-frees=no) ;;
+    test_reliability | test_calculation_memory | test_kernel_memory) extra=(--show-mismatched-frees=no) ;;
   esac
   # --vgdb=no: no gdbserver pipes in /tmp, which a child killed on purpose would leave behind.
   if ZIFFRANT_ITERATIONS=$iterations valgrind --tool=memcheck --vgdb=no --error-exitcode=99 --leak-check=full "${extra[@]}" \
