@@ -95,8 +95,10 @@ TEST_F(CMemoryTest, AnyFailedAllocationEndsTheCommand) {
       break;
     }
     if (m_bSucceeded) {
-      // Showing or copying the result ran out of memory: the result stands, with the message.
+      // Showing or copying the result ran out of memory: the result stands, with the message,
+      // and all of it: a history entry only with the result taken as the input's new text.
       EXPECT_EQ(Utf8(m_dlg->m_strHistory), history + input + " =\r\n2,45833333333333333333333333333333333333333333333333\r\n\r\n");
+      EXPECT_EQ(Utf8(m_dlg->m_strInput), "2,45833333333333333333333333333333333333333333333333") << "after failing allocation " << k;
       EXPECT_LE(m_messages.Total(), 1);
       EXPECT_EQ(m_messages.Total(), m_messages.Count(CalcTexts::kOutOfMemory));
       continue;

@@ -86,6 +86,21 @@ TEST_F(HistoryKept, EditsAndClearingInTheHistoryDialogAreKept) {
   EXPECT_EQ(dlg->m_strHistory, "");
 }
 
+// The history cleared in the dialog after history.txt went away (deleted by the user): there is
+// nothing to keep, and no empty file is made in its place.
+TEST_F(HistoryKept, AHistoryClearedAfterItsFileWentCreatesNoFile) {
+  WriteBytes(Dir() / "history.txt", kTwoEntriesFile);
+  auto dlg = StartMain();
+  std::filesystem::remove(Dir() / "history.txt");
+  ExpectDialog(IDD_HISTORY, [](CDialog& d) {
+    d.OnCommand(IDC_CLEAR_ALL);
+    d.OnCommand(IDOK);
+  });
+  dlg->OnCommand(IDC_HISTORY);
+  dlg->OnCommand(IDCANCEL);
+  EXPECT_FALSE(std::filesystem::exists(Dir() / "history.txt"));
+}
+
 TEST_F(HistoryKept, AnEmptyHistoryCreatesNoFile) {
   {
     auto dlg = StartMain();
