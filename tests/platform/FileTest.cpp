@@ -20,7 +20,7 @@
 #include "platform/core/File.h"
 #include "platform/core/MessageBox.h"
 #include "tests/platform/TempDir.h"
-#include "tests/platform/SpecialFiles.h"
+#include "tests/platform/NonRegularFiles.h"
 #include "tests/platform/CaseText.h"
 
 namespace {

@@ -23,7 +23,7 @@
 
 #include "platform/core/CString.h"
 #include "res/resource.h"
-#include "tests/platform/SpecialFiles.h"
+#include "tests/platform/NonRegularFiles.h"
 #include "tests/reliability/ReliabilityFixture.h"
 
 namespace Reliability {
