@@ -72,6 +72,8 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [ "$exec_line" = "$prefix/bin/ziffrant --user-folder" ] || fail "desktop entry runs: $exec_line"
 grep -qx 'Icon=ziffrant' "$desktop" || fail "desktop entry has no Icon=ziffrant"
 grep -qx 'Type=Application' "$desktop" || fail "desktop entry is not an application"
+! grep -n '@[A-Z_]*@' "$desktop" || fail "desktop entry keeps a placeholder"
+grep -qx 'Comment=Calculate with decimal numbers of up to [0-9]* digits' "$desktop" || fail "desktop entry names no capacity"
 
 for tool in xvfb-run xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh --tests installs it)"
