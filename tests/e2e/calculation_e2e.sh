@@ -273,7 +273,7 @@ fi
 prog=$(readlink -f "$1")
 calc=$(readlink -f "$2")
 self=$(readlink -f "$0")
-for tool in xvfb-run xdotool xclip import python3; do
+for tool in Xvfb xdotool xclip import python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -282,7 +282,7 @@ unset WAYLAND_DISPLAY
 # The program's own sanitizer build may report leaks of the X and font libraries at exit.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 # A display number from a random start: other X servers of parallel test runs keep theirs.
-xvfb() { xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$self" --inside "$prog" "$1"; }
+xvfb() { "${self%/*}/with_x.sh" "$self" --inside "$prog" "$1"; }
 
 # The chain's length: doubled until ziffrant-calc takes at least 3 s, at most 10 MB (what the
 # input box holds).

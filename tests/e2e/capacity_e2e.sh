@@ -82,7 +82,7 @@ fi
 prog=$(readlink -f "$1")
 calc=$(readlink -f "$2")
 self=$(readlink -f "$0")
-for tool in xvfb-run xdotool xclip python3; do
+for tool in Xvfb xdotool xclip python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -108,5 +108,5 @@ while IFS= read -r expression; do
   [ -s "expected$n" ] || { echo "FAIL: ziffrant-calc gave nothing for $expression" >&2; exit 1; }
 done < expressions
 
-xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$self" --inside "$prog"
+"${self%/*}/with_x.sh" "$self" --inside "$prog"
 echo "PASS: at a capacity of a million digits the window gives ziffrant-calc's results"

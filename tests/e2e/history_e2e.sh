@@ -110,7 +110,7 @@ fi
 
 prog=$(readlink -f "$1")
 self=$(readlink -f "$0")
-for tool in xvfb-run xdotool xclip od; do
+for tool in Xvfb xdotool xclip od; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -119,5 +119,5 @@ cd "$work"
 unset WAYLAND_DISPLAY
 # The program's own sanitizer build may report leaks of the X and font libraries at exit.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-xvfb-run -a -s "-screen 0 1024x768x24" "$self" --inside "$prog"
+"${self%/*}/with_x.sh" "$self" --inside "$prog"
 echo "PASS: the history of 2+3 was kept by Esc and shown again after a restart"

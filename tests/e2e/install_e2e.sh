@@ -75,7 +75,7 @@ grep -qx 'Type=Application' "$desktop" || fail "desktop entry is not an applicat
 ! grep -n '@[A-Z_]*@' "$desktop" || fail "desktop entry keeps a placeholder"
 grep -qx 'Comment=Calculate with decimal numbers of up to [0-9]* digits' "$desktop" || fail "desktop entry names no capacity"
 
-for tool in xvfb-run xdotool; do
+for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh --tests installs it)"
 done
 mkdir -p "$work/home" "$work/elsewhere"
@@ -85,7 +85,7 @@ export HOME=$work/home QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 # The desktop entry's command, word by word (the prefix holds no blank).
 read -r -a command <<<"$exec_line"
-xvfb-run -a -s "-screen 0 1024x768x24" "$self" --inside "${command[@]}"
+"${self%/*}/with_x.sh" "$self" --inside "${command[@]}"
 
 folder=$HOME/.local/share/ziffrant
 [ -f "$folder/config.ini" ] || fail "no config.ini in $folder"

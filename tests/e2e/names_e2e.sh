@@ -99,7 +99,7 @@ fi
 prog=$(readlink -f "$1")
 self=$(readlink -f "$0")
 # The desktop's opener, as the program finds it on PATH: it notes what it was given.
-for tool in xvfb-run xdotool openbox setxkbmap od python3; do
+for tool in Xvfb xdotool openbox setxkbmap od python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh --tests installs it)" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -114,5 +114,5 @@ cd "$work/Документы"
 unset WAYLAND_DISPLAY
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export LC_ALL=C.UTF-8
-xvfb-run -a -s "-screen 0 1024x768x24" "$self" --inside "$prog"
+"${self%/*}/with_x.sh" "$self" --inside "$prog"
 echo "PASS: in «Документы»: no Alt chord typed, F1 and Alt+? handed over the manual's URL, the history saved under a Cyrillic and a CJK name"

@@ -157,7 +157,7 @@ fi
 
 prog=$(readlink -f "$1")
 self=$(readlink -f "$0")
-for tool in xvfb-run xdotool xclip od import python3; do
+for tool in Xvfb xdotool xclip od import python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 defaultBound=5000
@@ -171,7 +171,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
 mkdir "$work/small"
 cd "$work/small"
-xvfb-run -a -s "-screen 0 1024x768x24" "$self" --inside "$prog" small
+"${self%/*}/with_x.sh" "$self" --inside "$prog" small
 
 # The settings file: 100 visible digits, rounding 50, the input «14», three reserved zeros,
 # three buffers of one blank.
@@ -190,7 +190,7 @@ for size in 1000000 10000000; do
   cd "$work/big$size"
   write_big_settings "$size"
   cp config.ini loaded.ini
-  xvfb-run -a -s "-screen 0 1024x768x24" "$self" --inside "$prog" big
+  "${self%/*}/with_x.sh" "$self" --inside "$prog" big
   read -r shown ended < timings
   echo "input of $size bytes: window shown after $shown ms, ended $ended ms after Alt+ы"
   cmp -s config.ini loaded.ini || { echo "FAIL: the input of $size bytes did not come back unchanged" >&2; exit 1; }
