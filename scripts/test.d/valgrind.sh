@@ -19,15 +19,15 @@ run_one() {
   local program=$1 logs=$2 iterations=$3 supp=$4
   local name extra=()
   name=$(basename "$program")
-  # test_reliability, test_calculation_memory and test_kernel_memory have their own operator new
-  # (they watch or refuse allocations); valgrind replaces that one but not the deletes that pair
-  # with it, so mismatched frees are not reported there.
+  # test_reliability, test_calculation_memory, test_kernel_memory and test_power have their own
+  # operator new (they watch, refuse or count allocations); valgrind replaces that one but not the
+  # deletes that pair with it, so mismatched frees are not reported there.
   local filter=()
   case $name in
     test_reliability | test_calculation_memory | test_kernel_memory) extra=(--show-mismatched-frees=no) ;;
     # The huge exponents are held against GMP's own binary powering of 10^4-digit numbers,
     # which takes ten minutes under memcheck; the normal and the sanitizer stages run them.
-    test_power) filter=(--gtest_filter=-Power.HugeExponentsOfBasesNearOne) ;;
+    test_power) extra=(--show-mismatched-frees=no) filter=(--gtest_filter=-Power.HugeExponentsOfBasesNearOne) ;;
   esac
   # --vgdb=no: no gdbserver pipes in /tmp, which a child killed on purpose would leave behind.
   if ZIFFRANT_ITERATIONS=$iterations valgrind --tool=memcheck --vgdb=no --error-exitcode=99 --leak-check=full "${extra[@]}" \

@@ -6,7 +6,8 @@
 // - bounded: the plain binary power on GMP binary fractions, both ends rounded outwards at P
 //   bits, P doubled until both ends give the same rounding and the same capacity answer; for
 //   exponents of any size (around 2^32, 2^33, 2^63 and of thousands of digits).
-// Random cases draw from a fixed seed, printed at the start; ZIFFRANT_SEED changes it.
+// Random cases draw from a fixed seed, printed at the start; ZIFFRANT_SEED changes it. Each power
+// runs on an allocation budget, so one that never ends fails its case.
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
@@ -16,12 +17,33 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "number/LargeValue.h"
 #include "number/Power.h"
+
+// Allocations through operator new count down while a budget is armed (-1: none); at 0 the
+// next one throws std::bad_alloc.
+namespace {
+thread_local long t_allocationsLeft = -1;
+
+void* Allocate(std::size_t size) {
+  if (t_allocationsLeft == 0) throw std::bad_alloc();
+  if (t_allocationsLeft > 0) --t_allocationsLeft;
+  if (void* p = std::malloc(size > 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -40,10 +62,25 @@ LargeValue Value(const std::string& text) {
   return v;
 }
 
-// What the power gives: its canonical text, or "refused".
+// The allocations a power may make. Every power here ends after far fewer; a power that keeps
+// refining an enclosure it can never decide runs out of them and throws, so such a loop fails the
+// case instead of running until the test program is stopped.
+constexpr long kAllocationBudget = 200000;
+
+// What the power gives: its canonical text, "refused", or "no end within the allocation budget".
 std::string Raised(const std::string& base, const std::string& exponent, std::uint64_t fraction, std::uint64_t limit) {
+  const LargeValue x = Value(base), e = Value(exponent);
   LargeValue out;
-  if (!Power::Raise(Value(base), Value(exponent), fraction, limit, out)) return "refused";
+  bool raised = false;
+  t_allocationsLeft = kAllocationBudget;
+  try {
+    raised = Power::Raise(x, e, fraction, limit, out);
+  } catch (const std::bad_alloc&) {
+    t_allocationsLeft = -1;
+    return "no end within the allocation budget";
+  }
+  t_allocationsLeft = -1;
+  if (!raised) return "refused";
   std::string text;
   LargeValue::AppendText(out, text);
   return text;
@@ -441,6 +478,46 @@ TEST(Power, DecisionsAtTheEdge) {
       mpz_root(X.get_mpz_t(), edge.get_mpz_t(), m);
       for (const mpz_class& base : {mpz_class(X - 1), X, mpz_class(X + 1)})
         ExpectAsOracle({text(base), std::to_string(m + 1), 50, limit});
+    }
+  }
+}
+
+// The smallest X with (X / 10^s)^n >= h, by Newton's method on GMP floats carrying 60 digits
+// more than X (the start 1 + ln(h) / n is within 10^-16 / n, and each step squares the error).
+mpz_class RootRoundedUp(const std::string& h, unsigned long n, unsigned long s) {
+  const mp_bitcnt_t bits = static_cast<mp_bitcnt_t>(3.33 * static_cast<double>(s + 60)) + 64;
+  const mpf_class half(h, bits, 10);
+  mpf_class exponent(0, bits), y(std::log(half.get_d()), bits), power(0, bits), step(0, bits);
+  mpf_set_ui(exponent.get_mpf_t(), n);
+  y = y / exponent + 1;
+  for (int i = 0; i < 12; ++i) {
+    mpf_pow_ui(power.get_mpf_t(), y.get_mpf_t(), n - 1);  // y^(n-1)
+    step = (power * y - half) / (exponent * power);
+    y -= step;
+  }
+  mpf_class scaled(0, bits);
+  mpf_set_z(scaled.get_mpf_t(), PowerOfTen(s).get_mpz_t());
+  scaled = ceil(y * scaled);
+  return mpz_class(scaled);
+}
+
+// Bases below 1 whose power lies a hair above or below half a unit of the rounding: x is the n-th
+// root of the half rounded up at s digits (then one unit less), so x^n lies within n 10^-s of the
+// half, far below what the first working precisions resolve. Exponents of 27 to 64 bits take the
+// power as 1 / exp(m |ln x|) x, with the reciprocal's ends rounded outwards at every precision.
+TEST(Power, BasesBelowOneToAHairFromAHalf) {
+  const char* halves[] = {"0.45", "0.05", "0.125", "0.995", "0.3335", "0.00015", "0.71835", "0.1234567895",
+                          "0.61803398874989484825"};
+  const unsigned long exponents[] = {123456791ul, 987654323ul, 4294967297ul, 100000000003ul, 12345678901234567ul,
+                                     18446744073709551615ul};
+  for (const char* text : halves) {
+    const std::string half(text);
+    const unsigned long fraction = half.size() - 3;  // the 5 is the digit after the last kept one
+    for (const unsigned long n : exponents) {
+      const unsigned long s = fraction + std::to_string(n).size() + 120;
+      const mpz_class X = RootRoundedUp(half, n, s);
+      for (const mpz_class& base : {X, mpz_class(X - 1)})
+        ExpectAsOracle({TextOf(base, s), std::to_string(n), fraction, kLimit});
     }
   }
 }
