@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "calc/CalcTexts.h"
 #include "calc/Evaluate.h"
@@ -121,7 +123,9 @@ const char* MessageOf(CCalcFailure failure) {
   }
 }
 
-void Run(std::string_view text, const CCalcSettings& settings, CCalcObserver* observer, CCalcOutcome& outcome) {
+// memory: the evaluation's, kept from one calculation to the next; null for memory of its own.
+void Run(std::string_view text, const CCalcSettings& settings, CCalcObserver* observer, CEvaluationMemory* memory,
+         CCalcOutcome& outcome) {
   // Trim: nothing but white space is no calculation.
   std::uint64_t lead = 0;
   const std::string_view typed = Trimmed(text, lead);
@@ -155,7 +159,8 @@ void Run(std::string_view text, const CCalcSettings& settings, CCalcObserver* ob
     }
   } else {
     CProgress progress(observer, verdict.binaryOperators);
-    CEvaluation evaluation(checked, rounding, limit);
+    std::optional<CEvaluationMemory> own;
+    CEvaluation evaluation(checked, rounding, limit, memory != nullptr ? *memory : own.emplace());
     if (observer != nullptr)
       evaluation.m_onOperation = [&progress](std::uint64_t done) { return progress.OnOperation(done); };
     const CCalcFailure failure = FailureOf(evaluation.Run(outcome.m_strValue));
@@ -171,19 +176,54 @@ void Run(std::string_view text, const CCalcSettings& settings, CCalcObserver* ob
 
   if (settings.m_bCheckedText && outcome.m_strChecked.empty()) outcome.m_strChecked.assign(typed);
   // Format.
-  if (settings.m_bShortForm) outcome.m_strShort = FormatShortResult(outcome.m_strValue, CalcLimits::kShortFormDigits);
-  if (settings.m_bFullForm) outcome.m_strFull = FormatFullResult(outcome.m_strValue, settings.m_nVisibleDigits);
+  if (settings.m_bShortForm) FormatShortResult(outcome.m_strValue, CalcLimits::kShortFormDigits, outcome.m_strShort);
+  if (settings.m_bFullForm) FormatFullResult(outcome.m_strValue, settings.m_nVisibleDigits, outcome.m_strFull);
+}
+
+// `outcome` as a fresh one, its texts emptied but keeping their memory.
+void Reset(CCalcOutcome& outcome) {
+  CCalcOutcome fresh;
+  for (std::string CCalcOutcome::*text :
+       {&CCalcOutcome::m_strChecked, &CCalcOutcome::m_strValue, &CCalcOutcome::m_strFull, &CCalcOutcome::m_strShort}) {
+    (outcome.*text).clear();
+    (fresh.*text).swap(outcome.*text);
+  }
+  outcome = std::move(fresh);
+}
+
+void CalculateInto(std::string_view text, const CCalcSettings& settings, CCalcObserver* observer,
+                   CEvaluationMemory* memory, CCalcOutcome& outcome) {
+  try {
+    Run(text, settings, observer, memory, outcome);
+  } catch (const std::bad_alloc&) {
+    outcome = CCalcOutcome();
+    Fail(outcome, CCalcFailure::kOutOfMemory, CalcTexts::kOutOfMemory);
+    // What the evaluation left half done goes, all but the value 1.
+    if (memory != nullptr) memory->Trim(0);
+  }
 }
 
 }  // namespace
 
+CCalcWorkspace::CCalcWorkspace() : m_pMemory(std::make_unique<CEvaluationMemory>()) {}
+
+CCalcWorkspace::~CCalcWorkspace() = default;
+
 CCalcOutcome Calculate(std::string_view text, const CCalcSettings& settings, CCalcObserver* observer) {
   CCalcOutcome outcome;
-  try {
-    Run(text, settings, observer, outcome);
-  } catch (const std::bad_alloc&) {
-    outcome = CCalcOutcome();
-    Fail(outcome, CCalcFailure::kOutOfMemory, CalcTexts::kOutOfMemory);
-  }
+  CalculateInto(text, settings, observer, nullptr, outcome);
   return outcome;
+}
+
+void Calculate(std::string_view text, const CCalcSettings& settings, CCalcObserver* observer, CCalcWorkspace& workspace,
+               CCalcOutcome& outcome) {
+  Reset(outcome);
+  if (workspace.m_bBusy.exchange(true, std::memory_order_acquire)) {
+    // Another thread calculates on it.
+    CalculateInto(text, settings, observer, nullptr, outcome);
+    return;
+  }
+  CalculateInto(text, settings, observer, workspace.m_pMemory.get(), outcome);
+  workspace.m_pMemory->Trim();
+  workspace.m_bBusy.store(false, std::memory_order_release);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The calculation as one function: an expression text and the settings in, the result or the
 // failure out. It holds no control, shows no message and keeps no global state, so it may run
-// on any thread, several at once. The window (ui/) and ziffrant-calc (cli/) both call it; what
-// they show is built from the outcome alone.
+// on any thread, several at once (each on its own workspace, if it uses one). The window (ui/)
+// and ziffrant-calc (cli/) both call it; what they show is built from the outcome alone.
 //
 // Texts are 8-bit text in code page 1251 (the bytes of a CString) unless said otherwise; the
 // results are ASCII. Messages are UTF-8. Lengths and positions are 64-bit.
@@ -10,7 +10,9 @@
 // The stages, each a function with values between them: the syntax check (SyntaxCheck.h), the
 // parse and the evaluation on exact values (Evaluate.h), and the formatting (Format.h).
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -94,6 +96,30 @@ public:
   virtual bool IsCancelled() const = 0;
 };
 
+struct CEvaluationMemory;
+
+// What calculations on the same workspace pass on to each other: the memory of the
+// evaluation's lists and values, so that a run of short calculations allocates next to nothing.
+// No value, setting or result carries over: an outcome is the same with a workspace, a fresh
+// one or none. One calculation at a time uses a workspace; a calculation that finds it in use
+// (on another thread) works without it.
+class CCalcWorkspace {
+public:
+  CCalcWorkspace();
+  ~CCalcWorkspace();
+  CCalcWorkspace(const CCalcWorkspace&) = delete;
+  CCalcWorkspace& operator=(const CCalcWorkspace&) = delete;
+
+private:
+  friend void Calculate(std::string_view, const CCalcSettings&, CCalcObserver*, CCalcWorkspace&, CCalcOutcome&);
+  std::unique_ptr<CEvaluationMemory> m_pMemory;
+  std::atomic<bool> m_bBusy{false};
+};
+
 // Calculates `text` as the "=" command does: trims it, checks it, evaluates it and formats the
 // result. Never throws; a memory shortage is the failure kOutOfMemory.
 CCalcOutcome Calculate(std::string_view text, const CCalcSettings& settings, CCalcObserver* observer = nullptr);
+// The same on a workspace, into `outcome`: whatever it held is replaced, and its texts keep
+// their memory for the new ones.
+void Calculate(std::string_view text, const CCalcSettings& settings, CCalcObserver* observer, CCalcWorkspace& workspace,
+               CCalcOutcome& outcome);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <type_traits>
 #include <utility>
 
 #include "calc/Operators.h"
@@ -33,11 +34,50 @@ constexpr CSumRule SumRule(bool negative, char op) { return {(op == '+') != nega
 
 }  // namespace
 
-CEvaluation::CEvaluation(std::string_view text, std::uint64_t rounding, std::uint64_t limit)
-    : m_text(text), m_nRounding(rounding), m_nLimit(limit) {
-  LargeValue one;
-  LargeValue::SetOne(one);
-  m_values.push_back(std::move(one));
+CEvaluationMemory::CEvaluationMemory() {
+  values.emplace_back();
+  LargeValue::SetOne(values[kOne]);
+}
+
+void CEvaluationMemory::Trim(std::size_t keptBytes) {
+  // By default 512 KiB in each list and 1 MiB of limbs in the values: enough for every
+  // calculation of a few thousand characters at the default capacity.
+  const std::size_t keptLimbs = 2 * keptBytes / sizeof(DigitKernels::Limb);
+  const auto trim = [keptBytes](auto& list) {
+    if (list.capacity() * sizeof(list[0]) > keptBytes) std::remove_reference_t<decltype(list)>().swap(list);
+  };
+  trim(program.slots);
+  trim(program.top);
+  trim(program.groups);
+  trim(free);
+  std::size_t limbs = 0;
+  for (std::size_t i = kOne + 1; i < values.size(); ++i) {
+    limbs += values[i].m_limbs.capacity();
+    if (limbs > keptLimbs || (i + 1) * sizeof(LargeValue) > keptBytes) {
+      values.erase(values.begin() + static_cast<std::ptrdiff_t>(i), values.end());
+      break;
+    }
+  }
+  if (values.capacity() * sizeof(LargeValue) > keptBytes) values.shrink_to_fit();
+  for (LargeValue* v : {&scratchA, &scratchB, &result})
+    if (v->m_limbs.capacity() > keptLimbs) *v = LargeValue();
+}
+
+CEvaluation::CEvaluation(std::string_view text, std::uint64_t rounding, std::uint64_t limit, CEvaluationMemory& memory)
+    : m_text(text),
+      m_nRounding(rounding),
+      m_nLimit(limit),
+      m_program(memory.program),
+      m_values(memory.values),
+      m_free(memory.free),
+      m_scratchA(memory.scratchA),
+      m_scratchB(memory.scratchB),
+      m_result(memory.result) {
+  // Every value of the pool but the 1 is left from an earlier evaluation, which may have ended
+  // anywhere.
+  m_free.clear();
+  assert(m_values.size() > kOne && m_values[kOne].m_limbs.size() == 1 && m_values[kOne].m_limbs[0] == 1 &&
+         m_values[kOne].m_nScale == 0 && !m_values[kOne].m_bNegative);
 }
 
 CEvaluation::COperand CEvaluation::Resolve(CRef ref, LargeValue& scratch) {
@@ -63,15 +103,21 @@ bool CEvaluation::IsZeroText(CRef ref) {
 }
 
 std::uint32_t CEvaluation::Store(LargeValue& value) {
+  // A released value or one left from an earlier evaluation changes places with `value`, which
+  // keeps its memory for the next result.
+  std::uint32_t index;
   if (!m_free.empty()) {
-    const std::uint32_t index = m_free.back();
+    index = m_free.back();
     m_free.pop_back();
-    std::swap(m_values[index], value);
-    return index;
+  } else if (m_nUsed < m_values.size()) {
+    index = static_cast<std::uint32_t>(m_nUsed++);
+  } else {
+    m_values.push_back(std::move(value));
+    value = LargeValue();
+    return static_cast<std::uint32_t>(m_nUsed++);
   }
-  m_values.push_back(std::move(value));
-  value = LargeValue();
-  return static_cast<std::uint32_t>(m_values.size() - 1);
+  std::swap(m_values[index], value);
+  return index;
 }
 
 void CEvaluation::Release(CRef ref) {

@@ -29,6 +29,22 @@
 #include "calc/Parse.h"
 #include "number/LargeValue.h"
 
+// What an evaluation leaves to the next one: the parse's lists, the pool of values (the value
+// 1 first) and the scratch values, each with the memory it allocated, so that a run of short
+// calculations allocates nothing. One evaluation at a time uses it.
+struct CEvaluationMemory {
+  CEvaluationMemory();
+  // Lets go of what a calculation made too large to keep for the next one: lists of more than
+  // `keptBytes`, and the values beyond twice that in limbs (the 1 stays).
+  void Trim(std::size_t keptBytes = kKeptBytes);
+  static constexpr std::size_t kKeptBytes = std::size_t{1} << 19;
+
+  Parse::CProgram program;
+  std::vector<LargeValue> values;
+  std::vector<std::uint32_t> free;
+  LargeValue scratchA, scratchB, result;
+};
+
 enum class CFailure {
   kNone,
   kDivisionByZero,
@@ -39,8 +55,9 @@ enum class CFailure {
 class CEvaluation {
 public:
   // text: the checked expression; rounding: fraction digits of every result; limit: the longest
-  // operand text and the capacity of products, quotients and powers in integer digits.
-  CEvaluation(std::string_view text, std::uint64_t rounding, std::uint64_t limit);
+  // operand text and the capacity of products, quotients and powers in integer digits; memory:
+  // the lists and values it works in, kept for the next evaluation.
+  CEvaluation(std::string_view text, std::uint64_t rounding, std::uint64_t limit, CEvaluationMemory& memory);
 
   // Called after every operation that succeeded, with the count of operations so far; false
   // stops the evaluation (CFailure::kCancelled).
@@ -129,8 +146,11 @@ private:
   std::uint64_t m_nRounding;
   std::uint64_t m_nLimit;
   CFailure m_failure = CFailure::kNone;
-  Parse::CProgram m_program;
-  std::vector<LargeValue> m_values;
-  std::vector<std::uint32_t> m_free;
-  LargeValue m_scratchA, m_scratchB, m_result;
+  Parse::CProgram& m_program;
+  // The pool: m_values[0] is 1, [1, m_nUsed) are values or released ones listed in m_free,
+  // and those from m_nUsed on are left from an earlier evaluation, for their memory.
+  std::vector<LargeValue>& m_values;
+  std::vector<std::uint32_t>& m_free;
+  std::size_t m_nUsed = 1;
+  LargeValue &m_scratchA, &m_scratchB, &m_result;
 };

@@ -10,3 +10,6 @@
 std::string FormatShortResult(const std::string& text, std::uint64_t digits);
 // The full form (the input box): " *10^k" and " *10^(-k)".
 std::string FormatFullResult(const std::string& text, std::uint64_t digits);
+// The same into `out` (another string than `text`), which keeps its memory.
+void FormatShortResult(const std::string& text, std::uint64_t digits, std::string& out);
+void FormatFullResult(const std::string& text, std::uint64_t digits, std::string& out);

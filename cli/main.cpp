@@ -151,9 +151,11 @@ private:
 };
 
 // The offset of the first byte that does not belong to well-formed UTF-8 (no overlong forms,
-// no surrogates, nothing above U+10FFFF), or npos when the whole text is well-formed.
-size_t FirstInvalidUtf8(std::string_view text) {
-  size_t i = 0;
+// no surrogates, nothing above U+10FFFF), or npos when the whole text is well-formed; `ascii`
+// tells whether the text is ASCII alone.
+size_t FirstInvalidUtf8(std::string_view text, bool& ascii) {
+  size_t i = AsciiScan::AsciiRun(text.data(), text.size());
+  ascii = i == text.size();
   while (i < text.size()) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
     size_t extra = 0;
@@ -222,17 +224,22 @@ struct COptions {
 // Runs one calculation and appends its line to the output; returns true if it gave a result.
 // A failure's message goes to standard error, and for a syntax fault the checked text with
 // carets under the place the window marks.
-bool CalculateLine(const CCalcSettings& settings, std::string_view expression, int number, COutput& output) {
-  const size_t invalid = FirstInvalidUtf8(expression);
+// The workspace and the outcome are those of the line before, kept for their memory.
+bool CalculateLine(const CCalcSettings& settings, std::string_view expression, int number, CCalcWorkspace& workspace,
+                   CCalcOutcome& outcome, COutput& output) {
+  bool ascii = false;
+  const size_t invalid = FirstInvalidUtf8(expression, ascii);
   if (invalid != std::string_view::npos) {
     output.Append("\n");
     std::fprintf(stderr, "ziffrant-calc: %d: not valid UTF-8 (byte %zu)\n", number, invalid + 1);
     return false;
   }
   // ASCII is the same in the code page: such a line is calculated where it was read.
-  const bool ascii = AsciiScan::AsciiRun(expression.data(), expression.size()) == expression.size();
-  const CCalcOutcome outcome =
-      ascii ? Calculate(expression, settings) : Calculate(CString::FromUtf8(expression).Str(), settings);
+  if (ascii) {
+    Calculate(expression, settings, nullptr, workspace, outcome);
+  } else {
+    Calculate(CString::FromUtf8(expression).Str(), settings, nullptr, workspace, outcome);
+  }
   if (outcome.Succeeded()) {
     if (settings.m_bShortForm) {
       output.Append(outcome.m_strShort);
@@ -358,11 +365,13 @@ int main(int argc, char** argv) {
   settings.m_bCheckedText = false;  // a syntax fault's report has it all the same
 
   COutput output;
+  CCalcWorkspace workspace;
+  CCalcOutcome outcome;
   bool allOk = true;
   int number = 0;
   if (!options.expressions.empty()) {
     for (const std::string& expression : options.expressions) {
-      allOk &= CalculateLine(settings, expression, ++number, output);
+      allOk &= CalculateLine(settings, expression, ++number, workspace, outcome, output);
       output.EndLine();
       if (!output.Good()) break;
     }
@@ -371,7 +380,7 @@ int main(int argc, char** argv) {
     std::string_view line;
     while (output.Good() && input.ReadLine(line)) {
       if (IsBlankLine(line)) continue;
-      allOk &= CalculateLine(settings, line, ++number, output);
+      allOk &= CalculateLine(settings, line, ++number, workspace, outcome, output);
       output.EndLine();
     }
     if (input.Error() != 0) {

@@ -19,17 +19,19 @@ private:
 
 }  // namespace
 
-CCalculationRunner::CCalculationRunner() : m_task("calculation") {}
+CCalculationRunner::CCalculationRunner() : m_pWorkspace(std::make_shared<CCalcWorkspace>()), m_task("calculation") {}
 
 bool CCalculationRunner::Start(std::string text, const CCalcSettings& settings, ProgressHandler onProgress,
                                OutcomeHandler onOutcome) {
   if (m_task.IsRunning()) return false;
   // The job fills the outcome on its thread; the finish reads it on the UI thread after the
   // job has ended (or not at all, when cancelled).
+  // The workspace goes with the job: a cancelled job that still runs keeps it alive, and the
+  // next calculation, finding it in use, works without it.
   auto outcome = std::make_shared<CCalcOutcome>();
-  auto job = [text = std::move(text), settings, outcome](CTaskContext& context) {
+  auto job = [text = std::move(text), settings, outcome, workspace = m_pWorkspace](CTaskContext& context) {
     CTaskObserver observer(context);
-    *outcome = Calculate(text, settings, &observer);
+    Calculate(text, settings, &observer, *workspace, *outcome);
   };
   auto finish = [outcome, onOutcome = std::move(onOutcome)](bool cancelled) {
     if (cancelled) {

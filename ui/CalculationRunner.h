@@ -9,6 +9,7 @@
 // runs inside Start and its handlers are called in line, as a plain call would.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "calc/Calculate.h"
@@ -32,5 +33,7 @@ public:
   void Cancel() { m_task.Cancel(); }
 
 private:
+  // Kept from one calculation to the next for its memory.
+  std::shared_ptr<CCalcWorkspace> m_pWorkspace;
   CBackgroundTask m_task;
 };
