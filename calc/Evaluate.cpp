@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "calc/Operators.h"
+#include "calc/ShortArithmetic.h"
 #include "number/PowersOfTen.h"
 #include "number/TextScan.h"
 
@@ -168,7 +169,7 @@ bool CEvaluation::Compute(bool negative, const COperand& a, char op, const COper
     }
     case '*':
       // The capacity counts integer digits: the fraction is rounded anyway.
-      if (integerDigits(a) + integerDigits(b) > m_nLimit) {
+      if (!ProductFits(integerDigits(a), integerDigits(b))) {
         m_failure = CFailure::kOverflow;
         return false;
       }
@@ -180,7 +181,7 @@ bool CEvaluation::Compute(bool negative, const COperand& a, char op, const COper
         return false;
       }
       LargeValue::Quotient(*a.value, *b.value, m_nRounding, out);
-      if (LargeValue::IntegerDigits(out) > m_nLimit) {
+      if (!QuotientFits(LargeValue::IntegerDigits(out))) {
         m_failure = CFailure::kOverflow;
         return false;
       }
@@ -259,7 +260,7 @@ bool CEvaluation::EvaluatePowers(CSlot* s, std::size_t n, bool& sign) {
     }
     if (withSign) sign = false;
     CRef value;
-    if (!Operate(negative, RefOf(s[base]), '^', RefOf(s[j]), value)) return false;
+    if (!Perform(negative, RefOf(s[base]), '^', RefOf(s[j]), value)) return false;
     s[base].ClearFlags(Parse::kMarked);
     s[j].SetFlags(Parse::kGone);
     SetValue(s[base], value);
@@ -290,7 +291,7 @@ bool CEvaluation::EvaluatePowers(CSlot* s, std::size_t n, bool& sign) {
     } else {
       // A negative exponent: the base becomes its reciprocal and the exponent its magnitude.
       CRef reciprocal;
-      if (!Operate(false, {CKind::kValue, kOne}, '/', RefOf(s[base - 1]), reciprocal)) return false;
+      if (!Perform(false, {CKind::kValue, kOne}, '/', RefOf(s[base - 1]), reciprocal)) return false;
       TakeSign(reciprocal);
       SetValue(s[base - 1], reciprocal);
     }
@@ -304,14 +305,14 @@ bool CEvaluation::EvaluateProducts(CSlot* s, std::size_t first, std::size_t end,
     if ((s[j].Flags() & Parse::kGone) != 0) continue;
     const bool negative = firstTerm && sign;
     if (firstTerm) sign = false;
-    if (ProductInPlace(RefOf(s[first]), s[j].Op(), RefOf(s[j]))) {
-      if (negative) sign = true;  // the sign the product would carry
-      s[j].SetFlags(Parse::kGone);
-      if (!Succeeded()) return false;
+    if (const std::size_t taken = ProductInPlace(s, first, j, end); taken > 0) {
+      if (negative) sign = true;  // the sign the products would carry
+      for (std::size_t i = 0; i < taken; ++i)
+        if (!Succeeded()) return false;
       continue;
     }
     CRef value;
-    if (!Operate(negative, RefOf(s[first]), s[j].Op(), RefOf(s[j]), value)) return false;
+    if (!Perform(negative, RefOf(s[first]), s[j].Op(), RefOf(s[j]), value)) return false;
     if (TakeSign(value)) sign = true;
     SetValue(s[first], value);
     s[j].SetFlags(Parse::kGone);
@@ -405,17 +406,6 @@ constexpr unsigned kShortDigits = 36;
 
 namespace {
 
-constexpr const CPowersOfTen<std::uint64_t>& kPow10Small = kPowersOfTen<std::uint64_t>;
-
-// v followed by `count` digit characters (at most 18 in all) of p[0..end).
-inline std::uint64_t AppendDigits(std::uint64_t v, const char* p, std::size_t count, const char* end) {
-  for (; count >= 8; count -= 8, p += 8) v = v * DigitKernels::kLimbBase + TextScan::EightDigits(p);
-  if (count == 0) return v;
-  if (end - p >= 8) return v * kPow10Small[count] + TextScan::FewDigits(p, count);
-  for (; count > 0; --count, ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
-  return v;
-}
-
 // x mod 10 in 64-bit steps (2^64 = 6 mod 10).
 unsigned Mod10(CWideDigits x) {
   const auto high = static_cast<std::uint64_t>(x >> 64), low = static_cast<std::uint64_t>(x);
@@ -425,19 +415,26 @@ unsigned Mod10(CWideDigits x) {
 }  // namespace
 
 bool CEvaluation::ToShortPlain(const char* p, const char* end, CRef ref, CShort& out) const {
-  // The usual number: at most 18 digits and one comma, then an operator, ")" or the end.
-  const std::size_t whole = TextScan::DigitRun(p, static_cast<std::size_t>(end - p));
-  const char* q = p + whole;
-  std::size_t fraction = 0;
-  if (q != end && *q == ',') {
-    fraction = TextScan::DigitRun(q + 1, static_cast<std::size_t>(end - q - 1));
-    q += 1 + fraction;
+  // The usual number: at most 18 digits and one comma, then an operator, ")" or the end. Byte by
+  // byte: such a number has a few characters.
+  std::uint64_t magnitude = 0;
+  std::size_t digits = 0, fraction = 0;
+  bool comma = false;
+  const char* q = p;
+  for (; q != end; ++q) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0';
+    if (digit < 10) {
+      if (++digits > 18) return false;
+      magnitude = magnitude * 10 + digit;
+      fraction += comma ? 1 : 0;
+    } else if (*q == ',' && !comma) {
+      comma = true;
+    } else {
+      break;
+    }
   }
   if (q != end && !Operators::IsOperator(*q) && *q != ')') return false;
-  const std::size_t digits = whole + fraction;
-  if (digits == 0 || digits > 18 || fraction > m_nRounding) return false;
-  std::uint64_t magnitude = AppendDigits(0, p, whole, end);
-  if (fraction > 0) magnitude = AppendDigits(magnitude, p + whole + 1, fraction, end);
+  if (fraction > m_nRounding || digits == 0) return false;
   // The canonical form: no zero fraction digit at the end.
   while (fraction > 0 && magnitude % 10 == 0) {
     magnitude /= 10;
@@ -562,20 +559,37 @@ bool CEvaluation::SumInPlace(bool sign, CRef sum, char op, CRef next) {
   return true;
 }
 
-bool CEvaluation::ProductInPlace(CRef product, char op, CRef factor) {
-  if (op != '*' || product.kind != CKind::kValue || product.ref == kOne) return false;
+std::size_t CEvaluation::ProductInPlace(CSlot* s, std::size_t first, std::size_t j, std::size_t end) {
+  const CRef product = RefOf(s[first]);
+  if (s[j].Op() != '*' || product.kind != CKind::kValue || product.ref == kOne || m_nLimit <= kShortDigits) return 0;
   LargeValue& v = m_values[product.ref];
-  CShort f;
-  if (!ToShort(factor, f) || f.scale != 0 || f.magnitude < 2 || f.magnitude >= DigitKernels::kLimbBase) return false;
-  // Both operands' texts and the product's integer digits far within the limit (else the
-  // general operation decides).
-  if (v.m_limbs.size() * DigitKernels::kLimbDigits + v.m_nScale + DigitKernels::kLimbDigits + 1 > m_nLimit) return false;
-  const DigitKernels::Limb carry =
-      DigitKernels::MultiplySmall(v.m_limbs.data(), v.m_limbs.size(), static_cast<std::uint32_t>(f.magnitude));
-  if (carry != 0) v.m_limbs.push_back(carry);
+  // Every product on the way (the running value times at most 11 digits) and its factor within
+  // the limit with room to spare, texts and integer digits alike, and no rounding on the way
+  // (else the general operation decides, one factor at a time).
+  const std::uint64_t bound = v.m_limbs.size() * DigitKernels::kLimbDigits + 2 * 11 + 2;
+  std::uint64_t factor = 1, scale = v.m_nScale;
+  std::size_t taken = 0, k = j;
+  for (; k < end; ++k) {
+    if ((s[k].Flags() & Parse::kGone) != 0) continue;  // an exponent, taken into its power
+    CShort f;
+    if (s[k].Op() != '*' || !ToShort(RefOf(s[k]), f) || f.magnitude == 0 ||
+        f.magnitude >= ShortArithmetic::kFactorLimit / factor || scale + f.scale > m_nRounding ||
+        bound + scale + f.scale > m_nLimit)
+      break;
+    factor *= static_cast<std::uint64_t>(f.magnitude);
+    scale += f.scale;
+    ++taken;
+  }
+  if (taken == 0) return 0;
+  ShortArithmetic::MultiplyInPlace(v.m_limbs, factor);
+  v.m_nScale = scale;
   LargeValue::Canonicalize(v);
-  Release(factor);
-  return true;
+  for (std::size_t i = j; i < k; ++i) {
+    if ((s[i].Flags() & Parse::kGone) != 0) continue;
+    Release(RefOf(s[i]));
+    s[i].SetFlags(Parse::kGone);
+  }
+  return taken;
 }
 
 bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& next) {
@@ -617,22 +631,65 @@ bool CEvaluation::ShortSum(bool& sign, CShort& running, char op, const CShort& n
   return true;
 }
 
-LargeValue CEvaluation::ShortValue(const CShort& v) {
-  LargeValue d;
-  for (CWide m = v.magnitude; m != 0; m /= DigitKernels::kLimbBase)
-    d.m_limbs.push_back(static_cast<DigitKernels::Limb>(m % DigitKernels::kLimbBase));
-  d.m_nScale = v.magnitude == 0 ? 0 : v.scale;
-  return d;
-}
-
 CEvaluation::CRef CEvaluation::FromShort(const CShort& v) {
   if (v.ref.kind == CKind::kValue && v.ref.ref != kOne) {
     // Still the pool's value it was read from.
     return v.ref;
   }
   if (v.ref.kind == CKind::kNumber) return v.ref;
-  m_result = ShortValue(v);
+  ShortArithmetic::ToValue({v.magnitude, v.scale}, m_result);
   return {CKind::kValue, Store(m_result)};
+}
+
+bool CEvaluation::ShortOperation(bool negative, CRef a, char op, CRef b, CRef& out) {
+  using ShortArithmetic::CDecimal;
+  // A short operand's text (at most 36 digits and a comma) is within any limit above 36.
+  if (m_nLimit <= kShortDigits) return false;
+  CShort x, y;
+  if (!ToShort(a, x) || !ToShort(b, y)) return false;
+  const CDecimal dx{x.magnitude, x.scale}, dy{y.magnitude, y.scale};
+  CDecimal r;
+  switch (op) {
+    case '*':
+      if (!ProductFits(ShortArithmetic::IntegerDigits(dx), ShortArithmetic::IntegerDigits(dy)) ||
+          !ShortArithmetic::Multiply(dx, dy, m_nRounding, r))
+        return false;
+      ShortArithmetic::ToValue(r, m_result);
+      break;
+    case '/':
+      if (!ShortArithmetic::Quotient(dx, dy, m_nRounding, m_result) ||
+          !QuotientFits(LargeValue::IntegerDigits(m_result)))
+        return false;
+      break;
+    case '^': {
+      // The exponent's integer part; x^0 = 1 (0^0 too), 1^n = 1 and 0^n = 0 with no capacity.
+      const CWide n = y.scale == 0 ? y.magnitude : y.magnitude / kPow10[y.scale];
+      if (n == 0 || (x.magnitude == 1 && x.scale == 0)) {
+        r = {1, 0};
+      } else if (x.magnitude != 0) {
+        std::uint64_t partialDigits = 0;
+        // Refused when x^(n-1) and x together have more integer digits than the limit.
+        if ((n >> 64) != 0 ||
+            !ShortArithmetic::Power(dx, static_cast<std::uint64_t>(n), m_nRounding, r, partialDigits) ||
+            partialDigits + ShortArithmetic::IntegerDigits(dx) > m_nLimit)
+          return false;
+      }
+      ShortArithmetic::ToValue(r, m_result);
+      break;
+    }
+    default:
+      return false;
+  }
+  m_result.m_bNegative = negative;
+  Release(a);
+  Release(b);
+  out = {CKind::kValue, Store(m_result)};
+  return true;
+}
+
+bool CEvaluation::Perform(bool negative, CRef a, char op, CRef b, CRef& out) {
+  if (ShortOperation(negative, a, op, b, out)) return Succeeded();
+  return Operate(negative, a, op, b, out);
 }
 
 bool CEvaluation::TakeReciprocal(std::uint64_t parent, std::uint64_t slot, CResult base) {

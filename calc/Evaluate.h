@@ -102,13 +102,27 @@ private:
   // ToShort's road for a number of digits and at most one comma; false for any other.
   bool ToShortPlain(const char* p, const char* end, CRef ref, CShort& out) const;
   bool ShortSum(bool& sign, CShort& running, char op, const CShort& next);
-  // The running value of a sum or product changed in place by a short operand, at the cost of
-  // that operand: true when done so (then it is counted by the caller), false to leave it to
-  // the general operation.
+  // The running value of a sum changed in place by a short operand, at the cost of that
+  // operand: true when done so (then it is counted by the caller), false to leave it to the
+  // general operation.
   bool SumInPlace(bool sign, CRef sum, char op, CRef next);
-  bool ProductInPlace(CRef product, char op, CRef factor);
-  LargeValue ShortValue(const CShort& v);
+  // The running product s[first] multiplied in place by the short factors from s[j] on, as many
+  // in one pass over its limbs as fit one factor below 10^11: the count of the products so
+  // taken (to be counted by the caller), 0 to leave s[j] to the other ways.
+  std::size_t ProductInPlace(Parse::CSlot* s, std::size_t first, std::size_t j, std::size_t end);
   CRef FromShort(const CShort& v);
+  // A product, quotient or power of two short operands on 128 bits, exactly as the general
+  // operation gives it: true when done so (stored, not yet counted), false to leave it to the
+  // general operation, which also reports every failure.
+  bool ShortOperation(bool negative, CRef a, char op, CRef b, CRef& out);
+  // The operation on 128 bits where that gives its result, else the general one; counted.
+  bool Perform(bool negative, CRef a, char op, CRef b, CRef& out);
+  // The capacity of a product (the integer digits of its operands) and of a quotient (those
+  // of the result), for both ways of computing them.
+  bool ProductFits(std::uint64_t integerDigitsA, std::uint64_t integerDigitsB) const {
+    return integerDigitsA + integerDigitsB <= m_nLimit;
+  }
+  bool QuotientFits(std::uint64_t integerDigits) const { return integerDigits <= m_nLimit; }
 
   COperand Resolve(CRef ref, LargeValue& scratch);
   bool IsZeroText(CRef ref);

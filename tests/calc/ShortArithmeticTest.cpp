@@ -1,0 +1,447 @@
+// The 128-bit operations of the evaluation against GMP (exact integers, rounded half away from
+// zero by a model of their own) and against the general operations of LargeValue, on random and
+// edge-shaped operands; then whole calculations of short operands at the edges of the 128 bits,
+// of the rounding and of the capacity, against a GMP model of the operation.
+//
+// ZIFFRANT_SEED and ZIFFRANT_ITERATIONS change the seed and the number of random cases.
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calc/CalcTexts.h"
+#include "calc/ShortArithmetic.h"
+#include "number/Capacity.h"
+#include "number/LargeValue.h"
+#include "tests/calc/CalcRun.h"
+#include "tests/calc/RandomExpressions.h"
+
+namespace {
+
+using ShortArithmetic::CDecimal;
+using ShortArithmetic::CWide;
+
+mpz_class ToMpz(CWide m) {
+  mpz_class high(static_cast<unsigned long>(static_cast<std::uint64_t>(m >> 64)));
+  mpz_class low(static_cast<unsigned long>(static_cast<std::uint64_t>(m)));
+  return (high << 64) + low;
+}
+
+CWide FromMpz(const mpz_class& v) {
+  const mpz_class high = v >> 64;
+  const mpz_class low = v - (high << 64);
+  return (static_cast<CWide>(high.get_ui()) << 64) | low.get_ui();
+}
+
+const mpz_class kTwo128 = mpz_class(1) << 128;
+
+mpz_class Pow10(std::uint64_t k) {
+  mpz_class p;
+  mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(k));
+  return p;
+}
+
+// The model: m * 10^-scale rounded half away from zero to `fraction` digits, canonical.
+struct CModel {
+  mpz_class magnitude;
+  std::uint64_t scale = 0;
+};
+CModel Rounded(mpz_class m, std::uint64_t scale, std::uint64_t fraction) {
+  if (scale > fraction) {
+    const mpz_class unit = Pow10(scale - fraction);
+    mpz_class q, r;
+    mpz_fdiv_qr(q.get_mpz_t(), r.get_mpz_t(), m.get_mpz_t(), unit.get_mpz_t());
+    if (2 * r >= unit) ++q;
+    m = q;
+    scale = fraction;
+  }
+  while (scale > 0 && m % 10 == 0) {
+    m /= 10;
+    --scale;
+  }
+  if (m == 0) scale = 0;
+  return {m, scale};
+}
+
+std::string Text(const mpz_class& m, std::uint64_t scale) { return m.get_str() + "e-" + std::to_string(scale); }
+std::string Text(const CDecimal& v) { return Text(ToMpz(v.magnitude), v.scale); }
+std::string Text(const CModel& v) { return Text(v.magnitude, v.scale); }
+std::string Text(const LargeValue& v) {
+  mpz_class m = 0;
+  for (std::size_t i = v.m_limbs.size(); i-- > 0;) m = m * DigitKernels::kLimbBase + v.m_limbs[i];
+  return Text(m, v.m_nScale);
+}
+
+LargeValue ToLarge(const CDecimal& v) {
+  LargeValue out;
+  ShortArithmetic::ToValue(v, out);
+  return out;
+}
+
+// Magnitudes of every length up to 2^128 - 1, many of them next to a power of ten or of two.
+class COperands {
+public:
+  explicit COperands(std::uint64_t seed) : m_rng(seed) {}
+  CWide Magnitude(unsigned maxDigits = 39) {
+    const unsigned digits = Below(maxDigits + 1);
+    mpz_class m;
+    switch (Below(4)) {
+      case 0:  // 10^k - 1, 10^k, 10^k + 1
+        m = Pow10(digits) + static_cast<long>(Below(3)) - 1;
+        break;
+      case 1: {  // 2^k - 1, 2^k, 2^k + 1
+        m = (mpz_class(1) << Below(129)) + static_cast<long>(Below(3)) - 1;
+        break;
+      }
+      default:
+        m = 0;
+        for (unsigned i = 0; i < digits; ++i) m = m * 10 + Below(10);
+        if (Below(3) == 0) m *= Pow10(Below(6));  // zeros at the end
+    }
+    if (m < 0) m = 0;
+    if (m >= kTwo128) m = kTwo128 - 1;
+    return FromMpz(m);
+  }
+  CDecimal Decimal(unsigned maxDigits = 39) {
+    // Canonical, as the evaluation's operands are.
+    const CModel c = Rounded(ToMpz(Magnitude(maxDigits)), Below(40), 1000);
+    return {FromMpz(c.magnitude), c.scale};
+  }
+  unsigned Below(unsigned n) { return static_cast<unsigned>(m_rng() % n); }
+
+private:
+  std::mt19937_64 m_rng;
+};
+
+std::uint64_t Seed() { return EnvNumber("ZIFFRANT_SEED", 22); }
+#ifndef ZIFFRANT_SHORT_ITERATIONS
+#define ZIFFRANT_SHORT_ITERATIONS 200000
+#endif
+std::uint64_t Iterations() { return EnvNumber("ZIFFRANT_ITERATIONS", ZIFFRANT_SHORT_ITERATIONS); }
+
+TEST(ShortArithmetic, DigitsAndRoundingAtEveryPowerOfTenAndOfTwo) {
+  std::vector<mpz_class> edges;
+  for (unsigned k = 0; k <= 38; ++k)
+    for (int d = -1; d <= 1; ++d) edges.push_back(Pow10(k) + d);
+  for (unsigned k = 0; k <= 128; ++k)
+    for (int d = -1; d <= 1; ++d) edges.push_back((mpz_class(1) << k) + d);
+  for (const mpz_class& e : edges) {
+    if (e < 0 || e >= kTwo128) continue;
+    const CWide m = FromMpz(e);
+    EXPECT_EQ(ShortArithmetic::Digits(m), e == 0 ? 0u : e.get_str().size()) << e.get_str();
+    for (std::uint64_t scale : {0, 1, 5, 19, 20, 38, 39, 40, 60})
+      for (std::uint64_t fraction : {0, 1, 2, 18, 19, 37, 50}) {
+        EXPECT_EQ(Text(ShortArithmetic::Round({m, scale}, fraction)), Text(Rounded(e, scale, fraction)))
+            << e.get_str() << "e-" << scale << " to " << fraction;
+        // The general rounding of LargeValue.
+        LargeValue v = ToLarge({m, scale});
+        LargeValue::Canonicalize(v);
+        LargeValue::Round(v, fraction);
+        EXPECT_EQ(Text(v), Text(Rounded(e, scale, fraction)));
+      }
+  }
+}
+
+TEST(ShortArithmetic, ProductsAsGmpAndTheGeneralProduct) {
+  const std::uint64_t seed = Seed();
+  COperands gen(seed);
+  for (std::uint64_t i = 0, n = Iterations(); i < n; ++i) {
+    const CDecimal a = gen.Decimal(), b = gen.Decimal();
+    const std::uint64_t fraction = gen.Below(3) == 0 ? gen.Below(80) : gen.Below(4);
+    const mpz_class exact = ToMpz(a.magnitude) * ToMpz(b.magnitude);
+    CDecimal got;
+    const bool done = ShortArithmetic::Multiply(a, b, fraction, got);
+    ASSERT_EQ(done, exact < kTwo128) << "seed " << seed << " case " << i << ": " << Text(a) << " * " << Text(b);
+    if (!done) continue;
+    const CModel want = Rounded(exact, a.scale + b.scale, fraction);
+    ASSERT_EQ(Text(got), Text(want)) << "seed " << seed << " case " << i << ": " << Text(a) << " * " << Text(b)
+                                     << " to " << fraction;
+    LargeValue general;
+    LargeValue::Multiply(ToLarge(a), ToLarge(b), general);
+    LargeValue::Round(general, fraction);
+    ASSERT_EQ(Text(got), Text(general));
+    ASSERT_EQ(ShortArithmetic::IntegerDigits(got), LargeValue::IntegerDigits(general));
+  }
+}
+
+TEST(ShortArithmetic, PowersAsGmpAndTheGeneralPower) {
+  const std::uint64_t seed = Seed();
+  COperands gen(seed + 1);
+  for (std::uint64_t i = 0, n = Iterations() / 4; i < n; ++i) {
+    CDecimal x = gen.Decimal(gen.Below(2) == 0 ? 3 : 39);
+    if (x.magnitude == 0) x.magnitude = 1;
+    const std::uint64_t exponent = 1 + (gen.Below(2) == 0 ? gen.Below(8) : gen.Below(130));
+    const std::uint64_t fraction = gen.Below(2) == 0 ? gen.Below(60) : gen.Below(4);
+    mpz_class exact, partial;
+    mpz_pow_ui(exact.get_mpz_t(), ToMpz(x.magnitude).get_mpz_t(), exponent);
+    mpz_pow_ui(partial.get_mpz_t(), ToMpz(x.magnitude).get_mpz_t(), exponent - 1);
+    CDecimal got;
+    std::uint64_t partialDigits = 0;
+    const bool done = ShortArithmetic::Power(x, exponent, fraction, got, partialDigits);
+    const std::string what = "seed " + std::to_string(seed) + " case " + std::to_string(i) + ": " + Text(x) + " ^ " +
+                             std::to_string(exponent) + " to " + std::to_string(fraction);
+    ASSERT_EQ(done, exact < kTwo128) << what;
+    if (!done) continue;
+    ASSERT_EQ(Text(got), Text(Rounded(exact, exponent * x.scale, fraction))) << what;
+    const LargeValue partialValue = ToLarge({FromMpz(partial), (exponent - 1) * x.scale});
+    ASSERT_EQ(partialDigits, LargeValue::IntegerDigits(partialValue)) << what;
+    // The general power, with room in the capacity.
+    LargeValue general, e;
+    ShortArithmetic::ToValue({exponent, 0}, e);
+    ASSERT_TRUE(LargeValue::Power(ToLarge(x), e, fraction, 1000, general)) << what;
+    ASSERT_EQ(Text(got), Text(general)) << what;
+  }
+  // Too long at once: an exponent of 2^32 or more.
+  CDecimal out;
+  std::uint64_t partialDigits = 0;
+  EXPECT_FALSE(ShortArithmetic::Power({1, 0}, std::uint64_t{1} << 32, 2, out, partialDigits));
+  EXPECT_TRUE(ShortArithmetic::Power({1, 1}, (std::uint64_t{1} << 32) - 1, 2, out, partialDigits));
+  EXPECT_EQ(Text(out), "0e-0");
+}
+
+TEST(ShortArithmetic, QuotientsAsGmpAndTheGeneralQuotient) {
+  const std::uint64_t seed = Seed();
+  COperands gen(seed + 2);
+  for (std::uint64_t i = 0, n = Iterations(); i < n; ++i) {
+    const CDecimal a = gen.Decimal();
+    CDecimal b = gen.Decimal(gen.Below(2) == 0 ? 10 : 39);
+    const std::uint64_t fraction = gen.Below(3) == 0 ? gen.Below(200) : gen.Below(40);
+    LargeValue got;
+    got.m_limbs.assign(gen.Below(4), 7);  // memory of an earlier value, reused
+    const bool applies = b.magnitude != 0 && (b.magnitude >> 32) == 0 && a.scale <= b.scale + fraction;
+    const std::string what = "seed " + std::to_string(seed) + " case " + std::to_string(i) + ": " + Text(a) + " / " +
+                             Text(b) + " to " + std::to_string(fraction);
+    ASSERT_EQ(ShortArithmetic::Quotient(a, b, fraction, got), applies) << what;
+    if (!applies) continue;
+    mpz_class q, r;
+    const mpz_class num = ToMpz(a.magnitude) * Pow10(b.scale + fraction - a.scale), den = ToMpz(b.magnitude);
+    mpz_fdiv_qr(q.get_mpz_t(), r.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
+    if (2 * r >= den) ++q;
+    ASSERT_EQ(Text(got), Text(Rounded(q, fraction, fraction))) << what;
+    LargeValue general;
+    LargeValue::Quotient(ToLarge(a), ToLarge(b), fraction, general);
+    ASSERT_EQ(Text(got), Text(general)) << what;
+  }
+}
+
+TEST(ShortArithmetic, OneLimbPassAndLimbsAsGmp) {
+  const std::uint64_t seed = Seed();
+  COperands gen(seed + 3);
+  for (std::uint64_t i = 0, n = Iterations() / 4; i < n; ++i) {
+    const CDecimal a = gen.Decimal();
+    LargeValue v = ToLarge({a.magnitude, 0});
+    ASSERT_EQ(Text(v), Text(ToMpz(a.magnitude), 0));
+    // A few hundred digits, then factors up to the bound.
+    for (unsigned k = gen.Below(40); k-- > 0;) ShortArithmetic::MultiplyInPlace(v.m_limbs, 99999999);
+    mpz_class want = 0;
+    for (std::size_t j = v.m_limbs.size(); j-- > 0;) want = want * DigitKernels::kLimbBase + v.m_limbs[j];
+    std::uint64_t f = 1 + static_cast<std::uint64_t>(gen.Magnitude(11) % (ShortArithmetic::kFactorLimit - 1));
+    if (gen.Below(4) == 0) f = ShortArithmetic::kFactorLimit - 1;
+    ShortArithmetic::MultiplyInPlace(v.m_limbs, f);
+    want *= static_cast<unsigned long>(f);
+    ASSERT_EQ(Text(v), Text(want, 0)) << "seed " << seed << " case " << i << " factor " << f;
+    ASSERT_TRUE(v.m_limbs.empty() || v.m_limbs.back() != 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole calculations.
+
+const std::uint64_t kLimit = CalcLimits::OperandLimit(CalcLimits::kCapacityDefault);
+
+std::string DecimalText(const mpz_class& m, std::uint64_t scale, bool negative) {
+  std::string digits = m.get_str();
+  if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+  std::string out = negative ? "-" : "";
+  out += digits.substr(0, digits.size() - scale);
+  if (scale > 0) out += "," + digits.substr(digits.size() - scale);
+  return out;
+}
+
+std::uint64_t IntegerDigitsOf(const mpz_class& m, std::uint64_t scale) {
+  const std::uint64_t digits = m == 0 ? 0 : m.get_str().size();
+  return digits > scale ? digits - scale : 1;
+}
+
+struct CExpected {
+  std::string value;  // empty: the failure
+  const char* failure = nullptr;
+};
+
+// "[-]a op b" by the model: the exact result rounded, its sign the sign in front, the capacity
+// of the operation (the operands' integer digits for a product, the result's for a quotient, x^(n-1)
+// and x for a power).
+CExpected Expect(bool negative, const CModel& a, char op, const CModel& b, std::uint64_t rounding) {
+  const std::uint64_t ia = IntegerDigitsOf(a.magnitude, a.scale);
+  // An operand's text longer than the limit is refused first.
+  auto textLength = [](const CModel& v) { return IntegerDigitsOf(v.magnitude, v.scale) + (v.scale > 0 ? v.scale + 1 : 0); };
+  if (textLength(a) > kLimit || textLength(b) > kLimit) return {"", CalcTexts::kOverflow};
+  CModel r;
+  switch (op) {
+    case '*':
+      if (ia + IntegerDigitsOf(b.magnitude, b.scale) > kLimit) return {"", CalcTexts::kOverflow};
+      r = Rounded(a.magnitude * b.magnitude, a.scale + b.scale, rounding);
+      break;
+    case '/': {
+      if (b.magnitude == 0) return {"", CalcTexts::kDivisionByZero};
+      const mpz_class num = a.magnitude * Pow10(b.scale + rounding), den = b.magnitude * Pow10(a.scale);
+      mpz_class q, rem;
+      mpz_fdiv_qr(q.get_mpz_t(), rem.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
+      if (2 * rem >= den) ++q;
+      r = Rounded(q, rounding, rounding);
+      if (IntegerDigitsOf(r.magnitude, r.scale) > kLimit) return {"", CalcTexts::kOverflow};
+      break;
+    }
+    default: {
+      const mpz_class whole = b.magnitude / Pow10(b.scale);
+      const unsigned long n = whole.get_ui();
+      if (n == 0 || (a.magnitude == 1 && a.scale == 0)) {
+        r = {1, 0};
+      } else if (a.magnitude == 0) {
+        r = {0, 0};
+      } else {
+        mpz_class partial, exact;
+        mpz_pow_ui(partial.get_mpz_t(), a.magnitude.get_mpz_t(), n - 1);
+        if (IntegerDigitsOf(partial, (n - 1) * a.scale) + ia > kLimit) return {"", CalcTexts::kOverflow};
+        exact = partial * a.magnitude;
+        r = Rounded(exact, n * a.scale, rounding);
+      }
+    }
+  }
+  return {DecimalText(r.magnitude, r.scale, negative), nullptr};
+}
+
+CModel Canonical(const mpz_class& m, std::uint64_t scale) { return Rounded(m, scale, scale); }
+
+// Numbers of up to 36 digits with up to `fraction` fraction digits, many at the edges.
+std::string NumberText(COperands& gen, std::uint64_t maxFraction, CModel& value) {
+  const unsigned digits = 1 + gen.Below(gen.Below(3) == 0 ? 36 : 12);
+  std::string text;
+  const unsigned shape = gen.Below(4);
+  for (unsigned i = 0; i < digits; ++i)
+    text += shape == 0 ? '9' : shape == 1 && i > 0 ? '0' : static_cast<char>('0' + gen.Below(10));
+  const std::uint64_t fraction = std::min<std::uint64_t>(gen.Below(static_cast<unsigned>(maxFraction) + 1), digits);
+  const mpz_class m(text, 10);
+  value = Canonical(m, fraction);
+  if (fraction > 0) text.insert(text.size() - fraction, ",");
+  return text;
+}
+
+TEST(ShortCalculation, SingleOperationsAsTheGmpModel) {
+  const std::uint64_t seed = Seed();
+  COperands gen(seed + 4);
+  static const char kOps[] = "*/^";
+  for (std::uint64_t i = 0, n = Iterations() / 20; i < n; ++i) {
+    const unsigned rounding = gen.Below(3) == 0 ? gen.Below(60) : gen.Below(5);
+    const char op = kOps[gen.Below(3)];
+    CModel a, b;
+    std::string left = NumberText(gen, std::min(rounding, 36u), a);
+    std::string right = NumberText(gen, std::min(rounding, 36u), b);
+    if (op == '^') {
+      // Exponents up to a few hundred; every fraction digit of it is ignored.
+      const unsigned e = gen.Below(3) == 0 ? gen.Below(300) : gen.Below(12);
+      right = std::to_string(e) + (gen.Below(4) == 0 ? ",5" : "");
+      b = Canonical(mpz_class(e) * (right.size() > std::to_string(e).size() ? 10 : 1) +
+                        (right.size() > std::to_string(e).size() ? 5 : 0),
+                    right.size() > std::to_string(e).size() ? 1 : 0);
+      if (rounding == 0 && b.scale > 0) {
+        right = std::to_string(e);
+        b = Canonical(mpz_class(e), 0);
+      }
+    } else if (op == '/' && gen.Below(8) == 0) {
+      right = "0";
+      b = {0, 0};
+    }
+    const bool negative = gen.Below(2) == 0;
+    // A bracket that reads "-0" carries no sign; a typed "-" in front of the text does.
+    const std::string text = (negative ? "-" : "") + left + op + right;
+    const CExpected want = Expect(negative, a, op, b, rounding);
+    const CCalcOutcome got = Calc(text, rounding);
+    const std::string what = "seed " + std::to_string(seed) + " case " + std::to_string(i) + ": «" + text +
+                             "» rounding " + std::to_string(rounding);
+    if (want.failure != nullptr) {
+      ASSERT_FALSE(got.Succeeded()) << what << " gave " << got.m_strValue;
+      ASSERT_EQ(got.m_strMessage, want.failure) << what;
+    } else {
+      ASSERT_TRUE(got.Succeeded()) << what << ": " << got.m_strMessage;
+      ASSERT_EQ(got.m_strValue, want.value) << what;
+      ASSERT_EQ(got.m_nOperations, 1u) << what;
+    }
+  }
+}
+
+// Products of a value near the limit and short factors: the factors taken in one pass give
+// what one product at a time gives, and an overflow on the way is the one reported, before a
+// division by zero that follows.
+TEST(ShortCalculation, FactorChainsAtTheCapacityAsOneProductAtATime) {
+  const std::uint64_t seed = Seed();
+  COperands gen(seed + 5);
+  for (std::uint64_t i = 0, n = Iterations() / 200; i < n; ++i) {
+    const unsigned rounding = gen.Below(6);
+    std::string text(1 + (gen.Below(2) == 0 ? kLimit - 1 - gen.Below(40) : gen.Below(60)), '0');
+    for (char& c : text) c = static_cast<char>('0' + gen.Below(10));
+    text[0] = static_cast<char>('1' + gen.Below(9));
+    std::uint64_t scale = 0;
+    if (gen.Below(3) == 0 && rounding > 0 && text.size() > 1) {
+      // A fraction within the rounding, written by the first operation: "x/1"; the typed text
+      // with its comma within the limit.
+      if (text.size() >= kLimit) text.erase(0, 1);
+      scale = 1 + gen.Below(std::min<unsigned>(rounding, static_cast<unsigned>(text.size()) - 1));
+    }
+    const mpz_class value(text, 10);
+    if (scale > 0) text.insert(text.size() - scale, ",");
+    const bool negative = gen.Below(2) == 0;
+    std::string expression = (negative ? "-" : "") + text + "/1";
+    CModel running = Canonical(value, scale);
+    CExpected want{"", nullptr};
+    // "x/1" needs the quotient's integer digits within the limit.
+    if (IntegerDigitsOf(running.magnitude, running.scale) > kLimit) want.failure = CalcTexts::kOverflow;
+    std::uint64_t operations = 1;
+    for (unsigned k = 1 + gen.Below(12); k-- > 0;) {
+      CModel f;
+      std::string factor;
+      const unsigned shape = gen.Below(6);
+      if (shape == 0) {
+        factor = "0";
+        f = {0, 0};
+      } else if (shape == 1) {
+        factor = "99999999999";
+        f = {mpz_class(factor, 10), 0};
+      } else {
+        factor = NumberText(gen, shape == 2 ? 2 : 0, f);
+      }
+      const char op = gen.Below(10) == 0 ? '/' : '*';
+      expression += op + factor;
+      if (want.failure != nullptr) continue;
+      const CExpected step = Expect(negative, running, op, f, rounding);
+      if (step.failure != nullptr) {
+        want.failure = step.failure;
+        continue;
+      }
+      ++operations;
+      // The next operand is the result as the calculation holds it.
+      std::string digits = step.value.substr(negative ? 1 : 0);
+      const std::size_t comma = digits.find(',');
+      const std::uint64_t s = comma == std::string::npos ? 0 : digits.size() - comma - 1;
+      if (comma != std::string::npos) digits.erase(comma, 1);
+      running = Canonical(mpz_class(digits, 10), s);
+    }
+    if (want.failure == nullptr) want.value = DecimalText(running.magnitude, running.scale, negative);
+    const CCalcOutcome got = Calc(expression, rounding);
+    const std::string what =
+        "seed " + std::to_string(seed) + " case " + std::to_string(i) + " rounding " + std::to_string(rounding);
+    if (want.failure != nullptr) {
+      ASSERT_FALSE(got.Succeeded()) << what;
+      ASSERT_EQ(got.m_strMessage, want.failure) << what;
+    } else {
+      ASSERT_TRUE(got.Succeeded()) << what << ": " << got.m_strMessage;
+      ASSERT_EQ(got.m_strValue, want.value) << what;
+      ASSERT_EQ(got.m_nOperations, operations) << what;
+    }
+  }
+}
+
+}  // namespace
