@@ -94,6 +94,8 @@ bool Multiply(const CDecimal& a, const CDecimal& b, std::uint64_t fraction, CDec
 bool Power(const CDecimal& x, std::uint64_t n, std::uint64_t fraction, CDecimal& out, std::uint64_t& partialDigits) {
   assert(n >= 1 && x.magnitude != 0);
   if (n >> 32 != 0 || x.scale >> 32 != 0) return false;
+  // X^n >= 10^((digits of X - 1) n): at 10^39 it is certainly past 2^128.
+  if ((Digits(x.magnitude) - 1) * n >= 39) return false;
   // y = X^m, m = n - 1, from the top bit of m: every partial power is at most X^m.
   const std::uint64_t m = n - 1;
   CWide y = 1;

@@ -562,9 +562,17 @@ struct CExpPlan {
 };
 
 CExpPlan PlanExp(std::uint64_t argumentBits, std::uint64_t digits) {
+  // The cost 2 r + 0.8 digits / (0.30103 r) is convex in the reduction r, least at the root
+  // below: the best r of 1 to 600 lies within one of it (a few more are looked at for the
+  // rounding of the doubles).
+  constexpr std::uint64_t kMostReduction = 600;
+  const double centre = std::sqrt(0.4 * static_cast<double>(digits) / 0.30103);
+  const std::uint64_t from =
+      centre < 3 ? 1 : std::min<std::uint64_t>(static_cast<std::uint64_t>(centre) - 2, kMostReduction);
+  const std::uint64_t to = std::min<std::uint64_t>(from + 5, kMostReduction);
   CExpPlan best;
   double bestCost = std::numeric_limits<double>::max();
-  for (std::uint64_t reduction = 1; reduction <= 600; ++reduction) {
+  for (std::uint64_t reduction = from; reduction <= to; ++reduction) {
     const double perTerm = 0.30103 * static_cast<double>(reduction);
     const double terms = static_cast<double>(digits) / perTerm + 1;
     const double halvings = static_cast<double>(argumentBits + reduction);
