@@ -7,12 +7,14 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "calc/CalcTexts.h"
+#include "calc/Evaluate.h"
 #include "calc/ShortArithmetic.h"
 #include "number/Capacity.h"
 #include "number/LargeValue.h"
@@ -274,15 +276,16 @@ struct CExpected {
 // "[-]a op b" by the model: the exact result rounded, its sign the sign in front, the capacity
 // of the operation (the operands' integer digits for a product, the result's for a quotient, x^(n-1)
 // and x for a power).
-CExpected Expect(bool negative, const CModel& a, char op, const CModel& b, std::uint64_t rounding) {
+CExpected Expect(bool negative, const CModel& a, char op, const CModel& b, std::uint64_t rounding,
+                 std::uint64_t limit = kLimit) {
   const std::uint64_t ia = IntegerDigitsOf(a.magnitude, a.scale);
   // An operand's text longer than the limit is refused first.
   auto textLength = [](const CModel& v) { return IntegerDigitsOf(v.magnitude, v.scale) + (v.scale > 0 ? v.scale + 1 : 0); };
-  if (textLength(a) > kLimit || textLength(b) > kLimit) return {"", CalcTexts::kOverflow};
+  if (textLength(a) > limit || textLength(b) > limit) return {"", CalcTexts::kOverflow};
   CModel r;
   switch (op) {
     case '*':
-      if (ia + IntegerDigitsOf(b.magnitude, b.scale) > kLimit) return {"", CalcTexts::kOverflow};
+      if (ia + IntegerDigitsOf(b.magnitude, b.scale) > limit) return {"", CalcTexts::kOverflow};
       r = Rounded(a.magnitude * b.magnitude, a.scale + b.scale, rounding);
       break;
     case '/': {
@@ -292,7 +295,7 @@ CExpected Expect(bool negative, const CModel& a, char op, const CModel& b, std::
       mpz_fdiv_qr(q.get_mpz_t(), rem.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
       if (2 * rem >= den) ++q;
       r = Rounded(q, rounding, rounding);
-      if (IntegerDigitsOf(r.magnitude, r.scale) > kLimit) return {"", CalcTexts::kOverflow};
+      if (IntegerDigitsOf(r.magnitude, r.scale) > limit) return {"", CalcTexts::kOverflow};
       break;
     }
     default: {
@@ -305,7 +308,7 @@ CExpected Expect(bool negative, const CModel& a, char op, const CModel& b, std::
       } else {
         mpz_class partial, exact;
         mpz_pow_ui(partial.get_mpz_t(), a.magnitude.get_mpz_t(), n - 1);
-        if (IntegerDigitsOf(partial, (n - 1) * a.scale) + ia > kLimit) return {"", CalcTexts::kOverflow};
+        if (IntegerDigitsOf(partial, (n - 1) * a.scale) + ia > limit) return {"", CalcTexts::kOverflow};
         exact = partial * a.magnitude;
         r = Rounded(exact, n * a.scale, rounding);
       }
@@ -335,7 +338,8 @@ TEST(ShortCalculation, SingleOperationsAsTheGmpModel) {
   COperands gen(seed + 4);
   static const char kOps[] = "*/^";
   for (std::uint64_t i = 0, n = Iterations() / 20; i < n; ++i) {
-    const unsigned rounding = gen.Below(3) == 0 ? gen.Below(60) : gen.Below(5);
+    // The rounding as the calculation takes it: at most the capacity.
+    const unsigned rounding = std::min<unsigned>(gen.Below(3) == 0 ? gen.Below(60) : gen.Below(5), CalcLimits::kCapacityDefault);
     const char op = kOps[gen.Below(3)];
     CModel a, b;
     std::string left = NumberText(gen, std::min(rounding, 36u), a);
@@ -370,6 +374,93 @@ TEST(ShortCalculation, SingleOperationsAsTheGmpModel) {
       ASSERT_EQ(got.m_strValue, want.value) << what;
       ASSERT_EQ(got.m_nOperations, 1u) << what;
     }
+  }
+}
+
+// The evaluation at limits just above the short operands' 36 digits, where the capacity of a
+// product, a quotient or a power of short operands is reached on 128 bits.
+TEST(ShortCalculation, SingleOperationsAtSmallLimitsAsTheGmpModel) {
+  const std::uint64_t seed = Seed();
+  COperands gen(seed + 6);
+  static const char kOps[] = "*/^";
+  static const std::uint64_t kLimits[] = {37, 38, 39, 40, 41, 45, 60};
+  for (std::uint64_t i = 0, n = Iterations() / 20; i < n; ++i) {
+    const std::uint64_t limit = kLimits[i % 7];
+    const unsigned rounding = gen.Below(8);
+    const char op = kOps[gen.Below(3)];
+    CModel a, b;
+    const std::string left = NumberText(gen, std::min(rounding, 3u), a);
+    std::string right;
+    if (op == '^') {
+      right = std::to_string(1 + gen.Below(gen.Below(2) == 0 ? 4 : 130));
+      b = Canonical(mpz_class(right, 10), 0);
+    } else {
+      right = NumberText(gen, std::min(rounding, 3u), b);
+    }
+    const std::string text = left + op + right;
+    const CExpected want = Expect(false, a, op, b, rounding, limit);
+    CEvaluation evaluation(text, rounding, limit);
+    std::string got;
+    const CFailure failure = evaluation.Run(got);
+    const std::string what = "seed " + std::to_string(seed) + " case " + std::to_string(i) + ": «" + text +
+                             "» rounding " + std::to_string(rounding) + " limit " + std::to_string(limit);
+    if (want.failure == CalcTexts::kOverflow) {
+      ASSERT_EQ(failure, CFailure::kOverflow) << what << " gave " << got;
+    } else if (want.failure == CalcTexts::kDivisionByZero) {
+      ASSERT_EQ(failure, CFailure::kDivisionByZero) << what;
+    } else {
+      ASSERT_EQ(failure, CFailure::kNone) << what;
+      ASSERT_EQ(got, want.value) << what;
+    }
+  }
+}
+
+// A number text as the model's value.
+CModel ModelOf(const std::string& text) {
+  std::string digits = text;
+  const std::size_t comma = digits.find(',');
+  const std::uint64_t scale = comma == std::string::npos ? 0 : digits.size() - comma - 1;
+  if (comma != std::string::npos) digits.erase(comma, 1);
+  return Canonical(mpz_class(digits, 10), scale);
+}
+
+// Operations whose operands, result or partial power stand at the edge of the 128 bits and of
+// the limit: each at every limit from 37 to 41, the expected outcome from the model.
+TEST(ShortCalculation, EdgesOfTheLimitAsTheGmpModel) {
+  static const char* const kTexts[] = {
+      "18446744073709551615^2", "18446744073709551616^2", "10000000000000000000^2", "9999999999999999999^2",
+      "1000000000000^3",        "999999999999^3",         "2^127",                  "2^128",
+      "2^126",                  "3^80",                   "3^81",                   "10^38",
+      "10^37",                  "10^36",                  "0,5^60",                 "0,1^40",
+      "1844674407370955161,5^2",
+      "99999999999999999999*999999999999999999", "18446744073709551615*18446744073709551615",
+      "100000000000000000000*1000000000000000000", "999999999999999999999999999999999999*1",
+      "999999999999999999999999999999999999*10", "999999999999999999999999999999999999*0,1",
+      "999999999999999999999999999999999999/0,001", "999999999999999999999999999999999999/0,01",
+      "999999999999999999999999999999999999/0,1", "123456789012345678901234567890123456/3",
+      "1/4294967295", "1/4294967296", "4294967295/4294967295", "5/0", "0^0", "0^5", "1^999",
+      "0,5*0,5", "0,05*0,1", "9,5*0,1", "0,15*0,1",
+  };
+  for (const char* t : kTexts) {
+    const std::string text = t;
+    const std::size_t at = text.find_first_of("*/^", 1);
+    const CModel a = ModelOf(text.substr(0, at)), b = ModelOf(text.substr(at + 1));
+    for (std::uint64_t limit = 37; limit <= 41; ++limit)
+      for (unsigned rounding : {0u, 1u, 3u, 50u}) {
+        const CExpected want = Expect(false, a, text[at], b, rounding, limit);
+        CEvaluation evaluation(text, rounding, limit);
+        std::string got;
+        const CFailure failure = evaluation.Run(got);
+        const std::string what = "«" + text + "» rounding " + std::to_string(rounding) + " limit " + std::to_string(limit);
+        if (want.failure == CalcTexts::kOverflow) {
+          EXPECT_EQ(failure, CFailure::kOverflow) << what << " gave " << got;
+        } else if (want.failure == CalcTexts::kDivisionByZero) {
+          EXPECT_EQ(failure, CFailure::kDivisionByZero) << what;
+        } else {
+          EXPECT_EQ(failure, CFailure::kNone) << what;
+          EXPECT_EQ(got, want.value) << what;
+        }
+      }
   }
 }
 
