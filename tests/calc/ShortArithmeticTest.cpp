@@ -399,7 +399,8 @@ TEST(ShortCalculation, SingleOperationsAtSmallLimitsAsTheGmpModel) {
     }
     const std::string text = left + op + right;
     const CExpected want = Expect(false, a, op, b, rounding, limit);
-    CEvaluation evaluation(text, rounding, limit);
+    CEvaluationMemory memory;
+    CEvaluation evaluation(text, rounding, limit, memory);
     std::string got;
     const CFailure failure = evaluation.Run(got);
     const std::string what = "seed " + std::to_string(seed) + " case " + std::to_string(i) + ": «" + text +
@@ -448,7 +449,8 @@ TEST(ShortCalculation, EdgesOfTheLimitAsTheGmpModel) {
     for (std::uint64_t limit = 37; limit <= 41; ++limit)
       for (unsigned rounding : {0u, 1u, 3u, 50u}) {
         const CExpected want = Expect(false, a, text[at], b, rounding, limit);
-        CEvaluation evaluation(text, rounding, limit);
+        CEvaluationMemory memory;
+        CEvaluation evaluation(text, rounding, limit, memory);
         std::string got;
         const CFailure failure = evaluation.Run(got);
         const std::string what = "«" + text + "» rounding " + std::to_string(rounding) + " limit " + std::to_string(limit);
