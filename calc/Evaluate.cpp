@@ -377,14 +377,15 @@ bool CEvaluation::EvaluateGroup(std::uint64_t group, CResult& result) {
   CSlot* s = m_program.SlotsOf(group);
   const std::size_t n = m_program.groups[group].count;
   bool sign = m_program.groups[group].negative;  // the sign in front of the group's first operand
+  if (n == 1) {
+    // One operand: its value with the group's sign and its own.
+    result.ref = RefOf(s[0]);
+    result.negative = sign != ((s[0].Flags() & Parse::kNegative) != 0);
+    return true;
+  }
   // 1. The sign of a negative bracket value that is neither a base nor an exponent goes to
   //    its term.
   const CShape shape = MoveSignsToTerms(s, n, sign);
-  if (n == 1) {
-    result.ref = RefOf(s[0]);
-    result.negative = sign;
-    return true;
-  }
   // 2. Powers, from the right.
   if (shape.powers && !EvaluatePowers(s, n, sign)) return false;
   // 3. Products and quotients, then sums and differences, term by term from the left.
@@ -734,6 +735,20 @@ bool CEvaluation::Splice(std::uint64_t group, CResult value) {
 CFailure CEvaluation::Run(std::string& result) {
   Parse::ParseExpression(m_text, m_program);
   for (std::uint64_t g = m_program.groups.size(); g-- > 1;) {
+    const Parse::CGroup& group = m_program.groups[g];
+    if (group.count == 1) {
+      // A bracket around one operand, as in deep nests: the operand with the group's sign and
+      // its own, and where no sign is left, straight into its place.
+      const CSlot& only = m_program.slots[group.first];
+      const CResult value{RefOf(only), group.negative != ((only.Flags() & Parse::kNegative) != 0)};
+      CSlot& place = m_program.SlotsOf(group.parent)[group.slotInParent];
+      if (!value.negative && (place.Flags() & Parse::kReciprocal) == 0) {
+        SetValue(place, value.ref);
+      } else if (!Splice(g, value)) {
+        return m_failure;
+      }
+      continue;
+    }
     CResult value;
     if (!EvaluateGroup(g, value) || !Splice(g, value)) return m_failure;
   }

@@ -97,6 +97,18 @@ private:
       w.prev2 = w.prev;
       w.prev = w.cur;
       w.cur = k;
+      if ((k & (kOpen | kClose)) != 0 && w.prev == k) {
+        // More of the same bracket: each but the last is judged between two of its kind, which
+        // breaks no rule, so only the depth moves. The last is judged as usual, and with it the
+        // order of the closing brackets (the depth only falls in their run).
+        const char bracket = p[i];
+        std::size_t run = 0;
+        while (i + 1 + run < n && p[i + 1 + run] == bracket) ++run;
+        const auto moved = static_cast<std::int64_t>(run);
+        w.depth += (k & kOpen) != 0 ? moved : -moved;
+        i += run;
+        continue;
+      }
       if ((k & kDigit) != 0) {
         // The digits straight after it move the window only, as above: skipped a word at a time.
         const std::size_t run = TextScan::DigitRun(p + i + 1, n - i - 1);

@@ -209,6 +209,29 @@ TEST(CReferenceTest, DeepBracketsAroundLongValuesAsTheLiteralModel) {
   }
 }
 
+// Brackets around a single operand, nested and signed at any level, in every place a bracket
+// value's sign goes somewhere else: a base, an exponent, a factor, a term, a whole.
+TEST(CReferenceTest, SignedSingleOperandNestsAsTheLiteralModel) {
+  std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 19));
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  static const char* const kLeaves[] = {"2", "0", "0,5", "(1+2)", "1/3", "(0-3)", "(-0)"};
+  static const char* const kPlaces[] = {"X", "2*X", "X*3", "X^2", "2^X", "3-X", "X+1", "X^X", "(X)^(X)", "1/X"};
+  auto nest = [&]() {
+    std::string s = kLeaves[pick(7)];
+    for (int level = pick(6); level-- > 0;) s = "(" + std::string(pick(2) == 0 ? "-" : "") + s + ")";
+    return s;
+  };
+  int failures = 0;
+  for (int i = 0; i < 3000 && failures < 5; ++i) {
+    std::string expression = kPlaces[pick(10)];
+    for (std::size_t at; (at = expression.find('X')) != std::string::npos;) expression.replace(at, 1, nest());
+    const std::string difference = CompareWithModel(expression, pick(2) ? 50 : 3);
+    if (difference.empty()) continue;
+    ++failures;
+    ADD_FAILURE() << "nest " << i << ": " << difference;
+  }
+}
+
 // Products and nests of one bracketed group repeated, with signed products at several bracket
 // levels inside: the sign changes of many factors share remembered term starts per level.
 TEST(CReferenceTest, RepeatedSignedGroupsAsTheLiteralModel) {

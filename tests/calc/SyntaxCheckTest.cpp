@@ -1,5 +1,8 @@
 // The syntax rules: which text passes, which message a refusal shows and what it selects.
+#include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "calc/CalcTexts.h"
 #include "calc/SyntaxCheck.h"
@@ -144,10 +147,21 @@ TEST_F(CDialogTest, MarkIsOnTheTypedCharacter) {
 TEST_F(CDialogTest, OnePassTestAgreesWithTheRules) {
   std::mt19937_64 rng(EnvNumber("ZIFFRANT_SEED", 3));
   static const char kAlphabet[] = "0123456789,,+-*/^((()))% %-";
-  for (int i = 0; i < 300000; ++i) {
+  // Runs of brackets, the one pass's shortcut, and what may stand between them.
+  static const char* const kTokens[] = {"(", "((", "(((", "(((((", ")", "))", ")))", ")))))", "2", "1,5", "+", "-", "*", " "};
+  // Closes that run below zero inside a run and opens that bring the count back.
+  const std::vector<std::string> fixed = {"(2)))+(((3)", "((2)))) + (((3))", "((((2)))))-((1)", "(((2)))"};
+  for (int i = 0; i < 400000; ++i) {
     std::string text;
-    const int length = 1 + static_cast<int>(rng() % 12);
-    for (int k = 0; k < length; ++k) text += kAlphabet[rng() % (sizeof kAlphabet - 1)];
+    if (static_cast<std::size_t>(i) < fixed.size()) {
+      text = fixed[static_cast<std::size_t>(i)];
+    } else if (i % 4 == 3) {
+      const int tokens = 1 + static_cast<int>(rng() % 10);
+      for (int k = 0; k < tokens; ++k) text += kTokens[rng() % std::size(kTokens)];
+    } else {
+      const int length = 1 + static_cast<int>(rng() % 12);
+      for (int k = 0; k < length; ++k) text += kAlphabet[rng() % (sizeof kAlphabet - 1)];
+    }
     std::string checked;
     const bool fast = SyntaxCheck::PassesInOnePass(text);
     const SyntaxCheck::CVerdict rules = SyntaxCheck::CheckRuleByRule(text, checked);
