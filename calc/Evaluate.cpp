@@ -410,6 +410,7 @@ namespace {
 // x mod 10 in 64-bit steps (2^64 = 6 mod 10).
 unsigned Mod10(CWideDigits x) {
   const auto high = static_cast<std::uint64_t>(x >> 64), low = static_cast<std::uint64_t>(x);
+  if (high == 0) return static_cast<unsigned>(low % 10);
   return static_cast<unsigned>((low % 10 + 6 * (high % 10)) % 10);
 }
 
@@ -668,12 +669,18 @@ bool CEvaluation::ShortOperation(bool negative, CRef a, char op, CRef b, CRef& o
       if (n == 0 || (x.magnitude == 1 && x.scale == 0)) {
         r = {1, 0};
       } else if (x.magnitude != 0) {
+        if ((n >> 64) != 0) return false;
+        const auto whole = static_cast<std::uint64_t>(n);
         std::uint64_t partialDigits = 0;
         // Refused when x^(n-1) and x together have more integer digits than the limit.
-        if ((n >> 64) != 0 ||
-            !ShortArithmetic::Power(dx, static_cast<std::uint64_t>(n), m_nRounding, r, partialDigits) ||
-            partialDigits + ShortArithmetic::IntegerDigits(dx) > m_nLimit)
-          return false;
+        auto refused = [&] { return partialDigits + ShortArithmetic::IntegerDigits(dx) > m_nLimit; };
+        if (!ShortArithmetic::Power(dx, whole, m_nRounding, r, partialDigits)) {
+          // Beyond 128 bits: exactly on limbs while it is short, rounded once.
+          if (!ShortArithmetic::PowerOnLimbs(dx, whole, m_result, partialDigits) || refused()) return false;
+          LargeValue::Round(m_result, m_nRounding);
+          break;
+        }
+        if (refused()) return false;
       }
       ShortArithmetic::ToValue(r, m_result);
       break;

@@ -113,6 +113,34 @@ bool Power(const CDecimal& x, std::uint64_t n, std::uint64_t fraction, CDecimal&
   return true;
 }
 
+bool PowerOnLimbs(const CDecimal& x, std::uint64_t n, LargeValue& out, std::uint64_t& partialDigits) {
+  if (n == 0 || x.magnitude == 0 || x.magnitude >= kFactorLimit || x.scale >> 32 != 0 || n > kPowerDigits) return false;
+  const auto base = static_cast<std::uint64_t>(x.magnitude);
+  if (Digits(base) * n > kPowerDigits) return false;
+  // The factor of a pass: X^k, the largest power of X below the bound (X itself for X = 1).
+  std::uint64_t factor = base;
+  unsigned k = 1;
+  while (base > 1 && factor < kFactorLimit / base) {
+    factor *= base;
+    ++k;
+  }
+  // X^m, m = n - 1, in m / k passes by X^k and one by the rest; then the capacity's digits.
+  const std::uint64_t m = n - 1;
+  std::vector<Limb>& y = out.m_limbs;
+  y.assign(1, 1);
+  for (std::uint64_t i = m / k; i > 0; --i) MultiplyInPlace(y, factor);
+  std::uint64_t rest = 1;
+  for (std::uint64_t i = m % k; i > 0; --i) rest *= base;
+  if (rest > 1) MultiplyInPlace(y, rest);
+  const std::uint64_t digits = LimbVectors::Digits(y);
+  partialDigits = digits > m * x.scale ? digits - m * x.scale : 1;
+  MultiplyInPlace(y, base);
+  out.m_nScale = n * x.scale;
+  out.m_bNegative = false;
+  LargeValue::Canonicalize(out);
+  return true;
+}
+
 bool Quotient(const CDecimal& a, const CDecimal& b, std::uint64_t fraction, LargeValue& out) {
   if (b.magnitude == 0 || (b.magnitude >> 32) != 0 || a.scale > b.scale + fraction) return false;
   const auto d = static_cast<std::uint64_t>(b.magnitude);

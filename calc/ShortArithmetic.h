@@ -37,6 +37,12 @@ bool Multiply(const CDecimal& a, const CDecimal& b, std::uint64_t fraction, CDec
 // False when X^n reaches 2^128 or n is 2^32 or more.
 bool Power(const CDecimal& x, std::uint64_t n, std::uint64_t fraction, CDecimal& out, std::uint64_t& partialDigits);
 
+// x^n exactly (not rounded) into out, for n >= 1 and 0 < X < kFactorLimit, whose power has at
+// most kPowerDigits digits: in passes over the limbs, each multiplying by the largest power of X
+// below kFactorLimit; `partialDigits` as for Power. False for any other x and n.
+inline constexpr std::uint64_t kPowerDigits = 256;
+bool PowerOnLimbs(const CDecimal& x, std::uint64_t n, LargeValue& out, std::uint64_t& partialDigits);
+
 // a / b rounded to `fraction` digits into out (canonical, positive), by long division of
 // A * 10^(b.scale + fraction - a.scale) by B on 64 bits: for 0 < B < 2^32 and a.scale <= b.scale +
 // fraction, else false. The quotient may be as long as the rounding makes it.

@@ -68,6 +68,9 @@ CModel Rounded(mpz_class m, std::uint64_t scale, std::uint64_t fraction) {
   return {m, scale};
 }
 
+std::uint64_t IntegerDigitsOf(const mpz_class& m, std::uint64_t scale);
+CModel Canonical(const mpz_class& m, std::uint64_t scale);
+
 std::string Text(const mpz_class& m, std::uint64_t scale) { return m.get_str() + "e-" + std::to_string(scale); }
 std::string Text(const CDecimal& v) { return Text(ToMpz(v.magnitude), v.scale); }
 std::string Text(const CModel& v) { return Text(v.magnitude, v.scale); }
@@ -202,6 +205,34 @@ TEST(ShortArithmetic, PowersAsGmpAndTheGeneralPower) {
   EXPECT_FALSE(ShortArithmetic::Power({1, 0}, std::uint64_t{1} << 32, 2, out, partialDigits));
   EXPECT_TRUE(ShortArithmetic::Power({1, 1}, (std::uint64_t{1} << 32) - 1, 2, out, partialDigits));
   EXPECT_EQ(Text(out), "0e-0");
+}
+
+TEST(ShortArithmetic, PowersOnLimbsAsGmpAndTheGeneralPower) {
+  const std::uint64_t seed = Seed();
+  COperands gen(seed + 7);
+  for (std::uint64_t i = 0, n = Iterations() / 20; i < n; ++i) {
+    CDecimal x = gen.Decimal(gen.Below(2) == 0 ? 4 : 12);
+    if (x.magnitude == 0) x.magnitude = 1 + gen.Below(9);
+    const std::uint64_t exponent = 1 + (gen.Below(2) == 0 ? gen.Below(40) : gen.Below(300));
+    LargeValue got;
+    got.m_limbs.assign(gen.Below(4), 3);  // memory of an earlier value, reused
+    std::uint64_t partialDigits = 0;
+    const bool applies = x.magnitude < ShortArithmetic::kFactorLimit &&
+                         ShortArithmetic::Digits(x.magnitude) * exponent <= ShortArithmetic::kPowerDigits;
+    const std::string what = "seed " + std::to_string(seed) + " case " + std::to_string(i) + ": " + Text(x) + " ^ " +
+                             std::to_string(exponent);
+    ASSERT_EQ(ShortArithmetic::PowerOnLimbs(x, exponent, got, partialDigits), applies) << what;
+    if (!applies) continue;
+    mpz_class exact, partial;
+    mpz_pow_ui(exact.get_mpz_t(), ToMpz(x.magnitude).get_mpz_t(), exponent);
+    mpz_pow_ui(partial.get_mpz_t(), ToMpz(x.magnitude).get_mpz_t(), exponent - 1);
+    ASSERT_EQ(Text(got), Text(Canonical(exact, exponent * x.scale))) << what;
+    ASSERT_EQ(partialDigits, IntegerDigitsOf(partial, (exponent - 1) * x.scale)) << what;
+    LargeValue general, e;
+    ShortArithmetic::ToValue({exponent, 0}, e);
+    ASSERT_TRUE(LargeValue::Power(ToLarge(x), e, exponent * x.scale, 100000, general)) << what;
+    ASSERT_EQ(Text(got), Text(general)) << what;
+  }
 }
 
 TEST(ShortArithmetic, QuotientsAsGmpAndTheGeneralQuotient) {
@@ -441,6 +472,9 @@ TEST(ShortCalculation, EdgesOfTheLimitAsTheGmpModel) {
       "999999999999999999999999999999999999/0,1", "123456789012345678901234567890123456/3",
       "1/4294967295", "1/4294967296", "4294967295/4294967295", "5/0", "0^0", "0^5", "1^999",
       "0,5*0,5", "0,05*0,1", "9,5*0,1", "0,15*0,1",
+      // Beyond 128 bits, on limbs.
+      "99^20", "99^19", "1000000^7", "10000000^6", "1,05^30", "0,99^50", "99999999999^23", "2^850", "2^851",
+      "1,1^240",
   };
   for (const char* t : kTexts) {
     const std::string text = t;
