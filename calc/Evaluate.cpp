@@ -320,6 +320,43 @@ bool CEvaluation::EvaluateProducts(CSlot* s, std::size_t first, std::size_t end,
   return true;
 }
 
+namespace {
+
+// A number of a run with at most 18 digits and at most one comma (nothing else, such as "%"):
+// its digits as one integer and the count of those after the comma.
+struct CPlainNumber {
+  std::uint64_t digits = 0;
+  unsigned fraction = 0;
+  const char* end = nullptr;
+};
+
+// Reads the plain number at p, which ends at the next operator, ")" or `end`; false for any
+// other.
+bool ReadPlainNumber(const char* p, const char* end, CPlainNumber& out) {
+  std::uint64_t digits = 0;
+  unsigned count = 0, fraction = 0;
+  bool comma = false;
+  for (; p != end; ++p) {
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (d <= 9) {
+      if (++count > 18) return false;
+      digits = digits * 10 + d;
+      fraction += comma ? 1 : 0;
+    } else if (*p == ',' && !comma) {
+      comma = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || (p != end && !Operators::IsOperator(*p) && *p != ')')) return false;
+  out.digits = digits;
+  out.fraction = fraction;
+  out.end = p;
+  return true;
+}
+
+}  // namespace
+
 bool CEvaluation::EvaluateTerms(CSlot* s, std::size_t n, bool sumsOnly, bool& sign, CRef& sum) {
   // Each term's products and quotients from the left, then the term goes into the running sum,
   // so that only the running sum and one term are alive at a time. While the running sum and
@@ -329,6 +366,19 @@ bool CEvaluation::EvaluateTerms(CSlot* s, std::size_t n, bool sumsOnly, bool& si
   CShort running;
   bool isShort = false;
   CFailure failedSum = CFailure::kNone;
+  // The next term into the running sum (false: asked to stop).
+  auto take = [&](const CSlot& term, bool groupFirst) {
+    if (failedSum != CFailure::kNone) {
+      Release(RefOf(term));
+    } else if (groupFirst) {
+      sum = RefOf(term);
+    } else if (!AddTerm(sign, sum, running, isShort, term)) {
+      if (m_failure == CFailure::kCancelled) return false;
+      failedSum = m_failure;
+      m_failure = CFailure::kNone;
+    }
+    return true;
+  };
   for (std::size_t first = 0; first < n;) {
     // In a group of sums and differences alone every operand is a term of its own.
     std::size_t end = first + 1;
@@ -336,14 +386,42 @@ bool CEvaluation::EvaluateTerms(CSlot* s, std::size_t n, bool sumsOnly, bool& si
       while (end < n && !IsSum(s[end].Op())) ++end;
       if (!EvaluateProducts(s, first, end, first == 0, sign)) return false;
     }
-    if (failedSum != CFailure::kNone) {
-      Release(RefOf(s[first]));
-    } else if (first == 0) {
-      sum = RefOf(s[0]);
-    } else if (!AddTerm(sign, sum, running, isShort, s[first])) {
-      if (m_failure == CFailure::kCancelled) return false;
-      failedSum = m_failure;
-      m_failure = CFailure::kNone;
+    if (s[first].Kind() != CKind::kRun) {
+      if (!take(s[first], first == 0)) return false;
+    } else {
+      // A run: its numbers from the text, each as the slot it stands for. After a failed sum
+      // they hold nothing to release.
+      assert(end == first + 1);
+      const Parse::CRun run = m_program.runs[s[first].Ref()];
+      std::size_t pos = run.first;
+      char op = s[first].Op();
+      for (bool groupFirst = first == 0; failedSum == CFailure::kNone; groupFirst = false) {
+        // The usual case at the cost of the number's characters: a short running sum and a
+        // plain number, read as ToShort reads it, into the 128-bit sum as AddTerm adds it.
+        std::size_t numberEnd;
+        CPlainNumber plain;
+        bool added = false;
+        if (isShort && !groupFirst && ReadPlainNumber(m_text.data() + pos, m_text.data() + run.end, plain) &&
+            plain.fraction <= m_nRounding) {
+          numberEnd = static_cast<std::size_t>(plain.end - m_text.data());
+          CShort next;
+          next.magnitude = plain.digits;
+          next.scale = plain.fraction;
+          while (next.scale > 0 && next.magnitude % 10 == 0) {
+            next.magnitude /= 10;
+            --next.scale;
+          }
+          next.ref = {CKind::kNumber, pos};
+          added = ShortSum(sign, running, op, next);
+          if (added && m_failure != CFailure::kNone) return false;
+        } else {
+          numberEnd = Parse::NumberEnd(m_text, pos);
+        }
+        if (!added && !take(CSlot(pos, op, CKind::kNumber), groupFirst)) return false;
+        if (numberEnd == run.end) break;
+        op = m_text[numberEnd];
+        pos = numberEnd + 1;
+      }
     }
     first = end;
   }
@@ -377,7 +455,7 @@ bool CEvaluation::EvaluateGroup(std::uint64_t group, CResult& result) {
   CSlot* s = m_program.SlotsOf(group);
   const std::size_t n = m_program.groups[group].count;
   bool sign = m_program.groups[group].negative;  // the sign in front of the group's first operand
-  if (n == 1) {
+  if (n == 1 && s[0].Kind() != CKind::kRun) {
     // One operand: its value with the group's sign and its own.
     result.ref = RefOf(s[0]);
     result.negative = sign != ((s[0].Flags() & Parse::kNegative) != 0);
@@ -743,7 +821,7 @@ CFailure CEvaluation::Run(std::string& result) {
   Parse::ParseExpression(m_text, m_program);
   for (std::uint64_t g = m_program.groups.size(); g-- > 1;) {
     const Parse::CGroup& group = m_program.groups[g];
-    if (group.count == 1) {
+    if (group.count == 1 && m_program.slots[group.first].Kind() != CKind::kRun) {
       // A bracket around one operand, as in deep nests: the operand with the group's sign and
       // its own, and where no sign is left, straight into its place.
       const CSlot& only = m_program.slots[group.first];

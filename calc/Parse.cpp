@@ -7,17 +7,25 @@
 
 namespace Parse {
 
+namespace {
+
+// Whether the number that ends at `end` is followed by "*", "/" or "^" (an operand of it).
+bool IsFactorEnd(std::string_view text, std::size_t end) {
+  return end < text.size() && (text[end] == '*' || text[end] == '/' || text[end] == '^');
+}
+
+}  // namespace
+
 void ParseExpression(std::string_view text, CProgram& program) {
   assert(text.size() < CSlot::kRefLimit);
   program.slots.clear();
   program.top.clear();
   program.groups.clear();
+  program.runs.clear();
   // The slots of the open groups, outermost first; a group that closes moves its own slots to
-  // program.slots, so what stays at the end is group 0's. An operand takes at least two
-  // characters with the operator or bracket after it: the reserve is never outgrown, and the
-  // memory of slots never used is never touched.
+  // program.slots, so what stays at the end is group 0's. They grow as needed: a run takes one
+  // slot however long it is, so a bound from the text's length would mostly stay unused.
   std::vector<CSlot>& open = program.top;
-  open.reserve(text.size() / 2 + 1);
   struct COpen {
     std::uint64_t group;
     std::size_t start;
@@ -29,11 +37,25 @@ void ParseExpression(std::string_view text, CProgram& program) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   char op = 0;
+  // The end of the last slot of the innermost open group when that slot is a number or a run
+  // that the next number may join, else npos.
+  constexpr std::size_t kNoRun = std::string_view::npos;
+  std::size_t runEnd = kNoRun;
   // A "-" at the start of a group is its sign.
   auto groupSign = [&](std::uint64_t group) {
     if (i < n && text[i] == '-') {
       program.groups[group].negative = true;
       ++i;
+    }
+  };
+  // The number that ends at `end` joins the last slot, a number or a run.
+  auto join = [&](std::size_t end) {
+    CSlot& last = open.back();
+    if (last.Kind() == CKind::kNumber) {
+      program.runs.push_back(CRun{last.Ref(), end});
+      last.Set(CKind::kRun, program.runs.size() - 1);
+    } else {
+      program.runs[last.Ref()].end = end;
     }
   };
   groupSign(0);
@@ -48,6 +70,7 @@ void ParseExpression(std::string_view text, CProgram& program) {
       open.emplace_back(group, op, CKind::kGroup);
       stack.push_back({group, open.size()});
       op = 0;
+      runEnd = kNoRun;
       ++i;
       groupSign(group);
     } else if (c == ')') {
@@ -58,14 +81,36 @@ void ParseExpression(std::string_view text, CProgram& program) {
       g.count = open.size() - closing.start;
       program.slots.insert(program.slots.end(), open.begin() + static_cast<std::ptrdiff_t>(closing.start), open.end());
       open.resize(closing.start);
+      runEnd = kNoRun;
       ++i;
     } else if (Operators::IsOperator(c)) {
       op = c;
       ++i;
     } else {
-      open.emplace_back(i, op, CKind::kNumber);
+      const std::size_t end = NumberEnd(text, i);
+      // A term of its own: neither "*", "/" nor "^" on either side.
+      const bool term = (op == 0 || op == '+' || op == '-') && !IsFactorEnd(text, end);
+      if (term && runEnd != kNoRun && runEnd + 1 == i) {
+        // The last slot is a term of its own with only this number's operator between.
+        join(end);
+      } else {
+        open.emplace_back(i, op, CKind::kNumber);
+      }
+      runEnd = term ? end : kNoRun;
       op = 0;
-      i = NumberEnd(text, i);
+      i = end;
+      // The numbers after it that join the run, in a tight loop: a "+" or "-" and a number
+      // with none of "*", "/" and "^" after it. Anything else is left to the loop above.
+      if (runEnd == kNoRun) continue;
+      while (i + 1 < n && (text[i] == '+' || text[i] == '-') && text[i + 1] != '(') {
+        const std::size_t next = NumberEnd(text, i + 1);
+        if (IsFactorEnd(text, next)) break;
+        i = next;
+      }
+      if (i != runEnd) {
+        join(i);
+        runEnd = i;
+      }
     }
   }
   assert(stack.size() == 1);

@@ -6,8 +6,15 @@
 // them from the highest number down takes the brackets innermost first and from the right,
 // every group after the groups inside it.
 //
+// A run of terms that are plain numbers joined by "+" or "-" (each number a term of its own,
+// not an operand of "*", "/" or "^") is one slot: it refers to the run's text, from its first
+// number to the end of its last, and the evaluation reads the numbers from the text one after
+// the other, as it would read their slots. So a long sum «1+1+…+1» takes O(1) memory beyond its
+// text, and nothing observable changes: the same operations in the same order.
+//
 // One pass over the text with an explicit stack of open groups: no recursion, so the depth of
-// the brackets is unlimited. Memory: one 8-byte slot per operand and one record per group.
+// the brackets is unlimited. Memory: one 8-byte slot per operand that is not in a run, one
+// record per run of at least two numbers and one record per group.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +30,7 @@ enum class CKind : std::uint8_t {
   kNumber,  // ref: position of the number's first character in the text
   kGroup,   // ref: the group's number
   kValue,   // ref: a computed value (set by the evaluation)
+  kRun,     // ref: the index of a run (CProgram::runs)
 };
 
 // Flags the evaluation sets on a slot.
@@ -74,11 +82,20 @@ struct CGroup {
   bool negative = false;           // the group starts with the sign "-"
 };
 
+// A run of at least two numbers, each a term of its own: text[first..end) is its first number to
+// the end of its last, one "+" or "-" between each two. Its slot carries the operator in front
+// of the first number.
+struct CRun {
+  std::uint64_t first = 0;
+  std::uint64_t end = 0;
+};
+
 struct CProgram {
   // The slots of every group but group 0, group after group, and those of group 0.
   std::vector<CSlot> slots;
   std::vector<CSlot> top;
   std::vector<CGroup> groups;
+  std::vector<CRun> runs;
 
   CSlot* SlotsOf(std::uint64_t group) {
     return group == 0 ? top.data() : slots.data() + groups[group].first;

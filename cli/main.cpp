@@ -13,6 +13,7 @@
 
 #include <malloc.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "Version.h"
@@ -98,6 +99,48 @@ private:
   bool m_bGood = true;
 };
 
+// A growing byte buffer in its own mapping: it grows with mremap, which moves the pages and
+// copies nothing, so a long line never has its old and new blocks alive together, and the
+// pages of the room not yet filled are never touched.
+class CByteBuffer {
+public:
+  CByteBuffer() = default;
+  CByteBuffer(const CByteBuffer&) = delete;
+  CByteBuffer& operator=(const CByteBuffer&) = delete;
+  ~CByteBuffer() {
+    if (m_pData != nullptr) munmap(m_pData, m_nCapacity);
+  }
+
+  char* Data() { return m_pData; }
+  size_t Size() const { return m_nSize; }
+  size_t Room() const { return m_nCapacity - m_nSize; }
+  // Room for at least `room` more bytes; false when the memory is not there.
+  bool Reserve(size_t room) {
+    if (Room() >= room) return true;
+    const size_t capacity = std::max({m_nCapacity * 2, m_nSize + room, kFirstCapacity});
+    void* p = m_pData == nullptr
+                  ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                  : mremap(m_pData, m_nCapacity, capacity, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) return false;
+    m_pData = static_cast<char*>(p);
+    m_nCapacity = capacity;
+    return true;
+  }
+  void Grow(size_t count) { m_nSize += count; }
+  // Drops the first `count` bytes.
+  void Consume(size_t count) {
+    if (count == 0) return;
+    std::memmove(m_pData, m_pData + count, m_nSize - count);
+    m_nSize -= count;
+  }
+
+private:
+  static constexpr size_t kFirstCapacity = 256 * 1024;
+  char* m_pData = nullptr;
+  size_t m_nSize = 0;
+  size_t m_nCapacity = 0;
+};
+
 // Standard input line by line. Before it waits for more input it hands out what is written so
 // far, so that a program feeding lines through a pipe gets each answer before it sends the next.
 class CInput {
@@ -108,28 +151,34 @@ public:
   bool ReadLine(std::string_view& line) {
     for (;;) {
       // A long line arrives in many reads: each byte is searched for the line end once.
-      const size_t end = m_strBuffer.find('\n', std::max(m_nStart, m_nSearched));
-      if (end != std::string::npos) {
-        line = std::string_view(m_strBuffer).substr(m_nStart, end - m_nStart);
+      const std::string_view text(m_buffer.Data(), m_buffer.Size());
+      const size_t end = text.find('\n', std::max(m_nStart, m_nSearched));
+      if (end != std::string_view::npos) {
+        line = text.substr(m_nStart, end - m_nStart);
         m_nStart = end + 1;
         return true;
       }
-      m_nSearched = m_strBuffer.size();
+      m_nSearched = text.size();
       if (m_bEnd) {
-        if (m_nStart >= m_strBuffer.size()) return false;
-        line = std::string_view(m_strBuffer).substr(m_nStart);
-        m_nStart = m_strBuffer.size();
+        if (m_nStart >= text.size()) return false;
+        line = text.substr(m_nStart);
+        m_nStart = text.size();
         return true;
       }
-      m_strBuffer.erase(0, m_nStart);
+      m_buffer.Consume(m_nStart);
       m_nSearched -= m_nStart;
       m_nStart = 0;
       pollfd ready{STDIN_FILENO, POLLIN, 0};
       if (poll(&ready, 1, 0) == 0) m_output.Flush();
-      char chunk[65536];
-      const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+      if (!m_buffer.Reserve(kChunk)) {
+        m_nError = ENOMEM;
+        m_bEnd = true;
+        continue;
+      }
+      // Straight into the buffer, as much as it has room for.
+      const ssize_t n = read(STDIN_FILENO, m_buffer.Data() + m_buffer.Size(), m_buffer.Room());
       if (n > 0) {
-        m_strBuffer.append(chunk, static_cast<size_t>(n));
+        m_buffer.Grow(static_cast<size_t>(n));
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else {
@@ -142,8 +191,9 @@ public:
   int Error() const { return m_nError; }
 
 private:
+  static constexpr size_t kChunk = 64 * 1024;
   COutput& m_output;
-  std::string m_strBuffer;
+  CByteBuffer m_buffer;
   size_t m_nStart = 0;
   size_t m_nSearched = 0;
   bool m_bEnd = false;
