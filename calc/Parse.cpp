@@ -25,13 +25,10 @@ void ParseExpression(std::string_view text, CProgram& program) {
   // The slots of the open groups, outermost first; a group that closes moves its own slots to
   // program.slots, so what stays at the end is group 0's. They grow as needed: a run takes one
   // slot however long it is, so a bound from the text's length would mostly stay unused.
+  // An open group's record holds the index of its first slot in `open` until it closes (then
+  // its first slot in program.slots): the open groups are the chain of parents from `current`.
   std::vector<CSlot>& open = program.top;
-  struct COpen {
-    std::uint64_t group;
-    std::size_t start;
-  };
-  std::vector<COpen> stack;
-  stack.push_back({0, 0});
+  std::uint64_t current = 0;
   program.groups.push_back(CGroup{});
 
   const std::size_t n = text.size();
@@ -64,23 +61,30 @@ void ParseExpression(std::string_view text, CProgram& program) {
     if (c == '(') {
       const std::uint64_t group = program.groups.size();
       CGroup g;
-      g.parent = stack.back().group;
-      g.slotInParent = open.size() - stack.back().start;
-      program.groups.push_back(g);
+      g.parent = current;
+      g.slotInParent = open.size() - program.groups[current].first;
       open.emplace_back(group, op, CKind::kGroup);
-      stack.push_back({group, open.size()});
+      g.first = open.size();
+      program.groups.push_back(g);
+      current = group;
       op = 0;
       runEnd = kNoRun;
       ++i;
       groupSign(group);
     } else if (c == ')') {
-      const COpen closing = stack.back();
-      stack.pop_back();
-      CGroup& g = program.groups[closing.group];
+      CGroup& g = program.groups[current];
+      const std::size_t start = g.first;
       g.first = program.slots.size();
-      g.count = open.size() - closing.start;
-      program.slots.insert(program.slots.end(), open.begin() + static_cast<std::ptrdiff_t>(closing.start), open.end());
-      open.resize(closing.start);
+      g.count = open.size() - start;
+      if (g.count == 1) {
+        // The usual bracket around one operand (or a run), without a range's overhead.
+        program.slots.push_back(open.back());
+        open.pop_back();
+      } else {
+        program.slots.insert(program.slots.end(), open.begin() + static_cast<std::ptrdiff_t>(start), open.end());
+        open.resize(start);
+      }
+      current = g.parent;
       runEnd = kNoRun;
       ++i;
     } else if (Operators::IsOperator(c)) {
@@ -113,7 +117,7 @@ void ParseExpression(std::string_view text, CProgram& program) {
       }
     }
   }
-  assert(stack.size() == 1);
+  assert(current == 0);
   program.groups[0].count = open.size();
 }
 

@@ -12,8 +12,8 @@
 // the other, as it would read their slots. So a long sum «1+1+…+1» takes O(1) memory beyond its
 // text, and nothing observable changes: the same operations in the same order.
 //
-// One pass over the text with an explicit stack of open groups: no recursion, so the depth of
-// the brackets is unlimited. Memory: one 8-byte slot per operand that is not in a run, one
+// One pass over the text, the open groups chained through their records: no recursion, so the
+// depth of the brackets is unlimited. Memory: one 8-byte slot per operand that is not in a run, one
 // record per run of at least two numbers and one record per group.
 
 #include <cstdint>
@@ -74,13 +74,15 @@ private:
   std::uint64_t m_nBits = 0;
 };
 
+// A group in 32 bytes (a deep nesting holds one per bracket).
 struct CGroup {
-  std::uint64_t first = 0;         // its first slot
-  std::uint64_t count = 0;         // its slots
+  std::uint64_t first = 0;              // its first slot
+  std::uint64_t count = 0;              // its slots
   std::uint64_t parent = 0;
-  std::uint64_t slotInParent = 0;  // index among the parent's slots
-  bool negative = false;           // the group starts with the sign "-"
+  std::uint64_t slotInParent : 63 = 0;  // index among the parent's slots
+  std::uint64_t negative : 1 = 0;       // the group starts with the sign "-"
 };
+static_assert(sizeof(CGroup) == 32);
 
 // A run of at least two numbers, each a term of its own: text[first..end) is its first number to
 // the end of its last, one "+" or "-" between each two. Its slot carries the operator in front
