@@ -8,7 +8,8 @@ A local command, not part of CI (a full run takes minutes):
 
 The expressions mix valid ones with every kind of fault the syntax check knows: blanks, "%"
 anywhere inside numbers, double commas, brackets nested and unbalanced, signs, long numbers,
-divisions by zero, powers near the capacity, invalid characters. Each is run under three
+divisions by zero, powers near the capacity, invalid characters; now and then a long sum of
+short numbers broken by other operators, brackets and numbers at the limit. Each is run under three
 settings (the defaults; rounding 1 with 12 visible digits; rounding 999 with 1000 visible
 digits) in batches through standard input, with --short so that both forms are compared. A
 mismatching batch is narrowed down to its first differing line, which is printed with the seed.
@@ -108,8 +109,29 @@ def with_blanks(rng, text):
     return lead + "".join(out) + " " * rng.randrange(3)
 
 
+def long_run(rng):
+    """A long sum of short numbers (a run of terms), broken now and then by a product, a
+    quotient, a power, a bracket, a long number or a number at the limit."""
+    parts = ["-"] if rng.randrange(6) == 0 else []
+    for t in range(rng.randrange(50, 3000)):
+        if t:
+            parts.append("-" if rng.randrange(3) == 0 else "+")
+        shape = rng.randrange(60)
+        if shape == 0:
+            parts.append(number(rng) + rng.choice("*/^") + str(rng.randrange(4)))
+        elif shape == 1:
+            parts.append("(" + expression(rng, 3) + ")")
+        elif shape == 2:
+            parts.append("9" * rng.choice([9999, 10000, 10001]))
+        elif shape == 3:
+            parts.append("".join(rng.choice("0123456789") for _ in range(rng.randrange(19, 40))))
+        else:
+            parts.append(number(rng) if rng.randrange(4) == 0 else str(rng.randrange(100)))
+    return "".join(parts)
+
+
 def generate(rng):
-    text = expression(rng)
+    text = long_run(rng) if rng.randrange(200) == 0 else expression(rng)
     if rng.randrange(4) == 0:
         text = damaged(rng, text)
     if rng.randrange(40) == 0:
