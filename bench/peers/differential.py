@@ -147,6 +147,11 @@ def shapes():
         "1" + "0" * 40 + "-" + "9" * 39, "1" + "0" * 40 + "-" + "9" * 40, "0," + "0" * 45 + "1+5",
         "1" + "0" * 9000 + "+1" * 1000, "9" * 9895 + "+" + "1" * 9895, "9" * 9897 + "+1+1+1",
         "9" * 9890 + "*99999999", "9" * 9892 + "*99999999", "9" * 9000 + "-1" * 500,
+        # Long sums of short numbers, whole and with fractions, broken by other operators.
+        "+".join("%d,%d" % (i, i % 997) for i in range(20000)),
+        "-".join(str(i * 7919 % 10 ** 18) for i in range(20000)),
+        "1" + "".join(("+%d*3" if i % 101 == 0 else "-%d/7" if i % 103 == 0 else "+(%d-1)" if i % 107 == 0 else "-%d")
+                % i for i in range(20000)),
         # Texts at the edge of the syntax, and some it refuses (both print an empty line).
         "1+5,", ",5*,5", "00,0100+0", "5%+3", "%5+3", "5%", "-0", "-(0)", "(-5)", "0,000",
         "-(-(-(1)))+0", " 1 + 2 ", "2^-1", "(2)(3)", "--5", "+5", "1+", "()", "(1+2",
