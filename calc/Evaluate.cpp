@@ -50,6 +50,7 @@ void CEvaluationMemory::Trim(std::size_t keptBytes) {
   trim(program.slots);
   trim(program.top);
   trim(program.groups);
+  trim(program.runs);
   trim(free);
   std::size_t limbs = 0;
   for (std::size_t i = kOne + 1; i < values.size(); ++i) {
