@@ -123,6 +123,34 @@ const char* MessageOf(CCalcFailure failure) {
   }
 }
 
+// The evaluation of a checked text with binary operators into the outcome; false when it failed.
+bool Evaluate(std::string_view checked, std::uint64_t rounding, std::uint64_t limit, std::uint64_t binaryOperators,
+              CCalcObserver* observer, CEvaluationMemory& memory, CCalcOutcome& outcome) {
+  CEvaluation evaluation(checked, rounding, limit, memory);
+  std::optional<CProgress> progress;
+  if (observer != nullptr) {
+    progress.emplace(observer, binaryOperators);
+    evaluation.m_onOperation = [&progress](std::uint64_t done) { return progress->OnOperation(done); };
+  }
+  const CCalcFailure failure = FailureOf(evaluation.Run(outcome.m_strValue));
+  if (failure != CCalcFailure::kNone) {
+    outcome.m_strValue.clear();
+    Fail(outcome, failure, MessageOf(failure));
+    return false;
+  }
+  outcome.m_nOperations = evaluation.m_nOperations;
+  outcome.m_nIntDigits = evaluation.m_nIntDigits;
+  outcome.m_nFracDigits = evaluation.m_nFracDigits;
+  return true;
+}
+
+// The same on memory of its own.
+[[gnu::noinline]] bool EvaluateAlone(std::string_view checked, std::uint64_t rounding, std::uint64_t limit,
+                                     std::uint64_t binaryOperators, CCalcObserver* observer, CCalcOutcome& outcome) {
+  CEvaluationMemory memory;
+  return Evaluate(checked, rounding, limit, binaryOperators, observer, memory, outcome);
+}
+
 // memory: the evaluation's, kept from one calculation to the next; null for memory of its own.
 void Run(std::string_view text, const CCalcSettings& settings, CCalcObserver* observer, CEvaluationMemory* memory,
          CCalcOutcome& outcome) {
@@ -158,20 +186,10 @@ void Run(std::string_view text, const CCalcSettings& settings, CCalcObserver* ob
       return;
     }
   } else {
-    CProgress progress(observer, verdict.binaryOperators);
-    std::optional<CEvaluationMemory> own;
-    CEvaluation evaluation(checked, rounding, limit, memory != nullptr ? *memory : own.emplace());
-    if (observer != nullptr)
-      evaluation.m_onOperation = [&progress](std::uint64_t done) { return progress.OnOperation(done); };
-    const CCalcFailure failure = FailureOf(evaluation.Run(outcome.m_strValue));
-    if (failure != CCalcFailure::kNone) {
-      outcome.m_strValue.clear();
-      Fail(outcome, failure, MessageOf(failure));
-      return;
-    }
-    outcome.m_nOperations = evaluation.m_nOperations;
-    outcome.m_nIntDigits = evaluation.m_nIntDigits;
-    outcome.m_nFracDigits = evaluation.m_nFracDigits;
+    const bool evaluated = memory != nullptr
+                               ? Evaluate(checked, rounding, limit, verdict.binaryOperators, observer, *memory, outcome)
+                               : EvaluateAlone(checked, rounding, limit, verdict.binaryOperators, observer, outcome);
+    if (!evaluated) return;
   }
 
   if (settings.m_bCheckedText && outcome.m_strChecked.empty()) outcome.m_strChecked.assign(typed);
@@ -180,15 +198,18 @@ void Run(std::string_view text, const CCalcSettings& settings, CCalcObserver* ob
   if (settings.m_bFullForm) FormatFullResult(outcome.m_strValue, settings.m_nVisibleDigits, outcome.m_strFull);
 }
 
-// `outcome` as a fresh one, its texts emptied but keeping their memory.
+// `outcome` as a fresh one (every field), its texts emptied but keeping their memory.
 void Reset(CCalcOutcome& outcome) {
-  CCalcOutcome fresh;
-  for (std::string CCalcOutcome::*text :
-       {&CCalcOutcome::m_strChecked, &CCalcOutcome::m_strValue, &CCalcOutcome::m_strFull, &CCalcOutcome::m_strShort}) {
-    (outcome.*text).clear();
-    (fresh.*text).swap(outcome.*text);
-  }
-  outcome = std::move(fresh);
+  outcome.m_failure = CCalcFailure::kNone;
+  outcome.m_strMessage = {};
+  outcome.m_strChecked.clear();
+  outcome.m_bMarked = outcome.m_bShowChecked = outcome.m_bMarkFirst = false;
+  outcome.m_nMarkStart = outcome.m_nMarkEnd = outcome.m_nCheckedMarkStart = outcome.m_nCheckedMarkEnd = 0;
+  outcome.m_strValue.clear();
+  outcome.m_nIntDigits = outcome.m_nFracDigits = 0;
+  outcome.m_strFull.clear();
+  outcome.m_strShort.clear();
+  outcome.m_nOperations = 0;
 }
 
 void CalculateInto(std::string_view text, const CCalcSettings& settings, CCalcObserver* observer,

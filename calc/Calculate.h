@@ -81,6 +81,7 @@ struct CCalcOutcome {
   std::uint64_t m_nOperations = 0;
 
   bool Succeeded() const { return m_failure == CCalcFailure::kNone; }
+  // (A field added here is reset in Calculate.cpp's Reset as well.)
 };
 
 // Told of the progress of a calculation, on the thread that calculates.

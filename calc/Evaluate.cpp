@@ -61,8 +61,12 @@ void CEvaluationMemory::Trim(std::size_t keptBytes) {
     }
   }
   if (values.capacity() * sizeof(LargeValue) > keptBytes) values.shrink_to_fit();
-  for (LargeValue* v : {&scratchA, &scratchB, &result})
-    if (v->m_limbs.capacity() > keptLimbs) *v = LargeValue();
+  const auto drop = [keptLimbs](LargeValue& v) {
+    if (v.m_limbs.capacity() > keptLimbs) std::vector<DigitKernels::Limb>().swap(v.m_limbs);
+  };
+  drop(scratchA);
+  drop(scratchB);
+  drop(result);
 }
 
 CEvaluation::CEvaluation(std::string_view text, std::uint64_t rounding, std::uint64_t limit, CEvaluationMemory& memory)
