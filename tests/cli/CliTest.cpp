@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -361,6 +362,44 @@ TEST_F(CCliTest, LongBatchOfLinesComesOutWholeAndInOrder) {
   const CRun r = Run({}, input);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out == expected) << "output of " << r.out.size() << " bytes differs";
+}
+
+// Long lines from a file and through a pipe, at and around the sizes where the input buffer
+// grows, between short ones, the last without a line end: each read whole, each sum of ones its
+// count. The largest takes well under 2 bytes of memory per character (an address sanitizer's
+// shadow memory is not held to that).
+TEST_F(CCliTest, LongLinesAreReadWholeInLittleMemory) {
+  const std::size_t ones[] = {1, 2, 65535, 131072, 131073, 262145, 1000001, 4000000};
+  std::string input, expected;
+  for (const std::size_t n : ones) {
+    input.reserve(input.size() + 2 * n + 8);
+    input += '1';
+    for (std::size_t i = 1; i < n; ++i) input += "+1";
+    input += "\n2*3\n";
+    expected += std::to_string(n) + "\n6\n";
+  }
+  input += "7-1-1";
+  expected += "5\n";
+  std::ofstream(m_dir / "in.txt", std::ios::binary) << input;
+  for (const std::string& feed : {std::string(" <in.txt"), std::string("cat in.txt | ")}) {
+    const bool pipe = feed[0] != ' ';
+    const std::string command = "cd " + Quote(m_dir.string()) + " && " + (pipe ? feed : std::string()) +
+                                Quote(ZIFFRANT_CALC_PATH) + (pipe ? std::string() : feed) + " >out.txt 2>err.txt";
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const int raw = std::system(command.c_str());
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << feed << ": " << Slurp(m_dir / "err.txt");
+    EXPECT_TRUE(Slurp(m_dir / "out.txt") == expected) << feed << ": " << Slurp(m_dir / "out.txt").substr(0, 200);
+#if !defined(__SANITIZE_ADDRESS__)
+    // ru_maxrss (KiB) is the largest child's so far: it says something only when it grew.
+    const long bound = static_cast<long>((2 * 8000000 + (16 << 20)) / 1024);
+    if (after.ru_maxrss > before.ru_maxrss) {
+      EXPECT_LE(after.ru_maxrss, bound) << feed;
+    }
+#endif
+  }
 }
 
 TEST_F(CCliTest, UnreadableInputIsAnError) {
