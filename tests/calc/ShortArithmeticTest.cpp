@@ -409,14 +409,15 @@ TEST(ShortCalculation, SingleOperationsAsTheGmpModel) {
 }
 
 // The evaluation at limits just above the short operands' 36 digits, where the capacity of a
-// product, a quotient or a power of short operands is reached on 128 bits.
+// product, a quotient or a power of short operands is reached on 128 bits, and below them, where
+// an operand's text may pass the limit.
 TEST(ShortCalculation, SingleOperationsAtSmallLimitsAsTheGmpModel) {
   const std::uint64_t seed = Seed();
   COperands gen(seed + 6);
   static const char kOps[] = "*/^";
-  static const std::uint64_t kLimits[] = {37, 38, 39, 40, 41, 45, 60};
+  static const std::uint64_t kLimits[] = {37, 38, 39, 40, 41, 45, 60, 12, 20, 36};
   for (std::uint64_t i = 0, n = Iterations() / 20; i < n; ++i) {
-    const std::uint64_t limit = kLimits[i % 7];
+    const std::uint64_t limit = kLimits[i % std::size(kLimits)];
     const unsigned rounding = gen.Below(8);
     const char op = kOps[gen.Below(3)];
     CModel a, b;
@@ -429,7 +430,9 @@ TEST(ShortCalculation, SingleOperationsAtSmallLimitsAsTheGmpModel) {
       right = NumberText(gen, std::min(rounding, 3u), b);
     }
     const std::string text = left + op + right;
-    const CExpected want = Expect(false, a, op, b, rounding, limit);
+    // The typed text counts, leading zeros and all (the model's values are canonical).
+    const CExpected want = left.size() > limit || right.size() > limit ? CExpected{"", CalcTexts::kOverflow}
+                                                                        : Expect(false, a, op, b, rounding, limit);
     CEvaluationMemory memory;
     CEvaluation evaluation(text, rounding, limit, memory);
     std::string got;
