@@ -490,6 +490,17 @@ constexpr unsigned kShortDigits = 36;
 
 namespace {
 
+constexpr const CPowersOfTen<std::uint64_t>& kPow10Small = kPowersOfTen<std::uint64_t>;
+
+// v followed by `count` digit characters (at most 18 in all) of p[0..end).
+inline std::uint64_t AppendDigits(std::uint64_t v, const char* p, std::size_t count, const char* end) {
+  for (; count >= 8; count -= 8, p += 8) v = v * DigitKernels::kLimbBase + TextScan::EightDigits(p);
+  if (count == 0) return v;
+  if (end - p >= 8) return v * kPow10Small[count] + TextScan::FewDigits(p, count);
+  for (; count > 0; --count, ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
+  return v;
+}
+
 // x mod 10 in 64-bit steps (2^64 = 6 mod 10).
 unsigned Mod10(CWideDigits x) {
   const auto high = static_cast<std::uint64_t>(x >> 64), low = static_cast<std::uint64_t>(x);
@@ -500,26 +511,42 @@ unsigned Mod10(CWideDigits x) {
 }  // namespace
 
 bool CEvaluation::ToShortPlain(const char* p, const char* end, CRef ref, CShort& out) const {
-  // The usual number: at most 18 digits and one comma, then an operator, ")" or the end. Byte by
-  // byte: such a number has a few characters.
+  // The usual number: at most 18 digits and one comma, then an operator, ")" or the end. One of
+  // fewer than eight whole digits is read byte by byte, in fewer steps than a scan by words
+  // takes for its few characters; a longer one word by word.
   std::uint64_t magnitude = 0;
-  std::size_t digits = 0, fraction = 0;
-  bool comma = false;
-  const char* q = p;
-  for (; q != end; ++q) {
-    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0';
-    if (digit < 10) {
-      if (++digits > 18) return false;
-      magnitude = magnitude * 10 + digit;
-      fraction += comma ? 1 : 0;
-    } else if (*q == ',' && !comma) {
-      comma = true;
-    } else {
-      break;
+  std::size_t fraction = 0;
+  if (end - p < 8 || TextScan::NonDigitBytes(TextScan::Load8(p)) != 0) {
+    std::size_t digits = 0;
+    bool comma = false;
+    const char* q = p;
+    for (; q != end; ++q) {
+      const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0';
+      if (digit < 10) {
+        if (++digits > 18) return false;
+        magnitude = magnitude * 10 + digit;
+        fraction += comma ? 1 : 0;
+      } else if (*q == ',' && !comma) {
+        comma = true;
+      } else {
+        break;
+      }
     }
+    if (q != end && !Operators::IsOperator(*q) && *q != ')') return false;
+    if (fraction > m_nRounding || digits == 0) return false;
+  } else {
+    const std::size_t whole = TextScan::DigitRun(p, static_cast<std::size_t>(end - p));
+    const char* q = p + whole;
+    if (q != end && *q == ',') {
+      fraction = TextScan::DigitRun(q + 1, static_cast<std::size_t>(end - q - 1));
+      q += 1 + fraction;
+    }
+    if (q != end && *q != ')' && !Operators::IsOperator(*q)) return false;
+    const std::size_t digits = whole + fraction;
+    if (digits > 18 || fraction > m_nRounding) return false;
+    magnitude = AppendDigits(0, p, whole, end);
+    if (fraction > 0) magnitude = AppendDigits(magnitude, p + whole + 1, fraction, end);
   }
-  if (q != end && !Operators::IsOperator(*q) && *q != ')') return false;
-  if (fraction > m_nRounding || digits == 0) return false;
   // The canonical form: no zero fraction digit at the end.
   while (fraction > 0 && magnitude % 10 == 0) {
     magnitude /= 10;
