@@ -354,11 +354,12 @@ def main():
     try:
         status = execute(args, mutants, to_run, commit, gui, work, logs, clones, outcomes)
     finally:
-        if status != 0 or args.keep:
+        # A dry run's logs hold only the clone's setup: nothing to look at unless kept.
+        if args.keep or (status != 0 and not args.dry_run):
             print(f"mutants: logs in {logs}")
         if args.keep:
             pass
-        elif status == 0:
+        elif status == 0 or args.dry_run:
             shutil.rmtree(work, ignore_errors=True)
         else:
             # The logs stay for a look at the survivors; the clones and their builds go.
