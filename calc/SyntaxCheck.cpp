@@ -17,135 +17,119 @@ using Operators::IsOperator;
 
 namespace {
 
-// What the rules need to know of a character, as bits: one table look-up per character.
-enum : std::uint8_t {
-  kAllowed = 1,  // the characters an expression may hold
-  kDigit = 2,
-  kComma = 4,
-  kOperator = 8,
-  kNonSign = 16,  // "+", "*", "/", "^"
-  kOpen = 32,
-  kClose = 64,
-  kBlank = 128,
+// Every rule at once over the characters without the blanks, as a table of the pairs of
+// consecutive kinds of characters that may stand together, and the counts of brackets and
+// commas. The kinds:
+enum CKind : std::uint8_t {
+  kD,  // a digit
+  kC,  // a comma
+  kS,  // "-"
+  kN,  // "+", "*", "/", "^"
+  kO,  // "("
+  kX,  // ")"
+  kM,  // "%"
+  kEdge,     // before the first character (a row) or after the last (a column)
+  kInvalid,  // a character no expression may hold (a column)
+  kSpace,    // a blank: skipped
 };
-constexpr std::uint8_t ClassOf(char c) {
-  if (IsDigit(c)) return kAllowed | kDigit;
-  if (c == ',') return kAllowed | kComma;
-  if (IsOperator(c)) return kAllowed | kOperator | (IsNonSign(c) ? kNonSign : 0);
-  if (c == '(') return kAllowed | kOpen;
-  if (c == ')') return kAllowed | kClose;
-  if (c == ' ') return kAllowed | kBlank;
-  if (c == '%') return kAllowed;
-  return 0;
+constexpr CKind KindOf(char c) {
+  if (IsDigit(c)) return kD;
+  if (c == ',') return kC;
+  if (c == '-') return kS;
+  if (IsNonSign(c)) return kN;
+  if (c == '(') return kO;
+  if (c == ')') return kX;
+  if (c == '%') return kM;
+  if (c == ' ') return kSpace;
+  return kInvalid;
 }
-struct CClasses {
-  std::uint8_t of[256];
-  constexpr CClasses() : of() {
-    for (int c = 0; c < 256; ++c) of[c] = ClassOf(static_cast<char>(c));
+constexpr bool IsOperatorKind(unsigned k) { return k == kS || k == kN; }
+// Whether `b` may follow `a` (a is kEdge at the start, b kEdge at the end).
+constexpr bool MayFollow(unsigned a, unsigned b) {
+  if (b == kInvalid) return false;
+  // What a character allows after it.
+  if (a == kO && (b == kN || b == kX)) return false;                                // "(" not before "+*/^)"
+  if (a == kX && !(IsOperatorKind(b) || b == kX || b == kEdge)) return false;        // an operator after ")"
+  if (a == kC && !(b == kD || b == kEdge)) return false;                             // a comma before a digit
+  if (IsOperatorKind(a) && !(b == kD || b == kC || b == kO)) return false;           // a number or "(" after an operator
+  // What a character allows before it.
+  if (b == kO && !(a == kEdge || IsOperatorKind(a) || a == kO)) return false;       // "(" after an operator or "("
+  if (b == kX && (IsOperatorKind(a) || a == kEdge)) return false;                    // no operator before ")"
+  if (b == kN && a == kEdge) return false;                                           // no "+", "*", "/", "^" first
+  return true;
+}
+struct CTables {
+  std::uint8_t kind[256];
+  bool follows[kEdge + 1][kInvalid + 1];
+  constexpr CTables() : kind(), follows() {
+    for (int c = 0; c < 256; ++c) kind[c] = KindOf(static_cast<char>(c));
+    for (unsigned a = 0; a <= kEdge; ++a)
+      for (unsigned b = 0; b <= kInvalid; ++b) follows[a][b] = MayFollow(a, b);
   }
 };
-constexpr CClasses kClasses;
-std::uint8_t Class(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
-bool IsAllowed(char c) { return (Class(c) & kAllowed) != 0; }
+constexpr CTables kTables;
+bool IsAllowed(char c) { return kTables.kind[static_cast<unsigned char>(c)] != kInvalid; }
 
-// Every rule at once over the characters without the blanks. A character is judged when the
-// next one is known: `prev2`, `prev`, `cur`, `next` are the classes of consecutive characters
-// that are not blanks (0 before the first and after the last).
 class COnePass {
 public:
-  bool Run(std::string_view text) {
-    // The window lives in locals, not in members, so that it stays in registers.
-    CWindow w;
-    bool blanks = false;
-    std::uint64_t binary = 0;
-    const bool passed = RunOver(text.data(), text.size(), w, blanks, binary);
-    m_bBlanks = blanks;
-    m_nBinary = binary;
-    return passed;
-  }
+  bool Run(std::string_view text) { return RunOver(text.data(), text.size(), m_bBlanks, m_nBinary); }
 
   bool m_bBlanks = false;
   // The binary operators: every operator but one at the start or after "(".
   std::uint64_t m_nBinary = 0;
 
 private:
-  struct CWindow {
-    std::uint8_t prev2 = 0;
-    std::uint8_t prev = 0;
-    std::uint8_t cur = 0;
+  // The state lives in locals, so that it stays in registers; the counts are written out when
+  // the text passes.
+  static bool RunOver(const char* p, std::size_t n, bool& blanksOut, std::uint64_t& binaryOut) {
+    unsigned prev = kEdge;
     std::int64_t depth = 0;
-    bool comma = false;
-  };
-
-  static bool RunOver(const char* p, std::size_t n, CWindow& w, bool& blanks, std::uint64_t& binary) {
+    bool comma = false;        // the number has a comma (an operator ends the number)
+    bool secondComma = false;  // and another one: the text must end there
+    bool blanks = false;
+    std::uint64_t binary = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      const std::uint8_t k = Class(p[i]);
-      if ((k & kAllowed) == 0) return false;
-      if ((k & kBlank) != 0) {
+      const unsigned k = kTables.kind[static_cast<unsigned char>(p[i])];
+      if (k == kSpace) {
         blanks = true;
         continue;
       }
-      // A digit after a digit breaks no rule: only the window moves on.
-      if ((k & w.cur & kDigit) != 0) {
-        w.prev2 = w.prev;
-        w.prev = w.cur;
-        continue;
-      }
-      if (w.cur != 0 && !Judge(w, k)) return false;
-      if (w.cur == 0 && (k & kNonSign) != 0) return false;  // no "+", "*", "/" or "^" at the start
-      if ((k & kOperator) != 0 && w.cur != 0 && (w.cur & kOpen) == 0) ++binary;
-      w.prev2 = w.prev;
-      w.prev = w.cur;
-      w.cur = k;
-      if ((k & (kOpen | kClose)) != 0 && w.prev == k) {
-        // More of the same bracket: each but the last is judged between two of its kind, which
-        // breaks no rule, so only the depth moves. The last is judged as usual, and with it the
-        // order of the closing brackets (the depth only falls in their run).
-        const char bracket = p[i];
-        std::size_t run = 0;
-        while (i + 1 + run < n && p[i + 1 + run] == bracket) ++run;
-        const auto moved = static_cast<std::int64_t>(run);
-        w.depth += (k & kOpen) != 0 ? moved : -moved;
-        i += run;
-        continue;
-      }
-      if ((k & kDigit) != 0) {
-        // The digits straight after it move the window only, as above: skipped a word at a time.
-        const std::size_t run = TextScan::DigitRun(p + i + 1, n - i - 1);
-        if (run > 0) {
-          w.prev2 = run >= 2 ? k : w.prev;
-          w.prev = k;
-          i += run;
+      if (!kTables.follows[prev][k] || secondComma) return false;
+      const unsigned before = prev;
+      prev = k;
+      switch (k) {
+        case kD:
+          // The digits straight after it: skipped a word at a time.
+          i += TextScan::DigitRun(p + i + 1, n - i - 1);
+          break;
+        case kC:
+          secondComma = comma;
+          comma = true;
+          break;
+        case kS:
+        case kN:
+          if (before != kEdge && before != kO) ++binary;
+          comma = false;
+          break;
+        case kO:
+        case kX: {
+          // A run of the same bracket: only the depth moves.
+          const char bracket = p[i];
+          std::size_t run = 1;
+          while (i + run < n && p[i + run] == bracket) ++run;
+          i += run - 1;
+          const auto moved = static_cast<std::int64_t>(run);
+          depth += k == kO ? moved : -moved;
+          if (depth < 0) return false;  // brackets in order
+          break;
         }
+        default:
+          break;
       }
     }
-    if (w.cur == 0) return true;
-    if ((w.cur & kOperator) != 0) return false;  // no operator at the end
-    return Judge(w, 0) && w.depth == 0;
-  }
-
-  // Judges the character of w.cur, now that the class of the next one is known.
-  static bool Judge(CWindow& w, std::uint8_t next) {
-    const std::uint8_t c = w.cur;
-    if ((c & kOpen) != 0) {
-      ++w.depth;
-      if (w.prev != 0 && (w.prev & (kOperator | kOpen)) == 0) return false;  // "(" after an operator or "("
-      if ((w.prev & kNonSign) != 0 && (w.prev2 & kOpen) != 0) return false;  // no "(+(" and the like
-      if ((next & (kNonSign | kClose)) != 0) return false;                   // "(" not before "+*/^)"
-    } else if ((c & kClose) != 0) {
-      if (--w.depth < 0) return false;                                                // brackets in order
-      if ((w.prev & kOperator) != 0) return false;                                    // no operator before ")"
-      if (next != 0 && w.prev != 0 && (next & (kOperator | kClose)) == 0) return false;  // an operator after ")"
-    } else if ((c & kComma) != 0) {
-      if (next != 0 && (next & kDigit) == 0) return false;  // a comma must be followed by a digit
-      if (next != 0 && w.comma) return false;               // one comma per number
-      w.comma = true;
-    } else if ((c & kOperator) != 0) {
-      if ((next & kOperator) != 0) return false;                                // no two operators
-      if (next != 0 && (next & (kDigit | kComma | kOpen)) == 0) return false;  // a number or "(" after one
-    }
-    if ((c & (kOperator | kClose)) != 0) w.comma = false;
-    return true;
+    blanksOut = blanks;
+    binaryOut = binary;
+    return kTables.follows[prev][kEdge] && depth == 0;
   }
 };
 
