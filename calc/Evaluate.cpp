@@ -517,20 +517,17 @@ bool CEvaluation::ToShortPlain(const char* p, const char* end, CRef ref, CShort&
   std::uint64_t magnitude = 0;
   std::size_t fraction = 0;
   if (end - p < 8 || TextScan::NonDigitBytes(TextScan::Load8(p)) != 0) {
-    std::size_t digits = 0;
-    bool comma = false;
+    // Fewer than eight whole digits here, as the word shows; the fraction's are counted.
     const char* q = p;
-    for (; q != end; ++q) {
-      const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0';
-      if (digit < 10) {
+    for (; q != end && Operators::IsDigit(*q); ++q) magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
+    std::size_t digits = static_cast<std::size_t>(q - p);
+    if (q != end && *q == ',') {
+      const char* first = ++q;
+      for (; q != end && Operators::IsDigit(*q); ++q) {
         if (++digits > 18) return false;
-        magnitude = magnitude * 10 + digit;
-        fraction += comma ? 1 : 0;
-      } else if (*q == ',' && !comma) {
-        comma = true;
-      } else {
-        break;
+        magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
       }
+      fraction = static_cast<std::size_t>(q - first);
     }
     if (q != end && !Operators::IsOperator(*q) && *q != ')') return false;
     if (fraction > m_nRounding || digits == 0) return false;
