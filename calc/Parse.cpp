@@ -59,18 +59,27 @@ void ParseExpression(std::string_view text, CProgram& program) {
   while (i < n) {
     const char c = text[i];
     if (c == '(') {
-      const std::uint64_t group = program.groups.size();
-      CGroup g;
-      g.parent = current;
-      g.slotInParent = open.size() - program.groups[current].first;
-      open.emplace_back(group, op, CKind::kGroup);
-      g.first = open.size();
-      program.groups.push_back(g);
-      current = group;
+      // A run of "(" at once: each of its groups holds the next as its first slot.
+      std::size_t k = 1;
+      while (i + k < n && text[i + k] == '(') ++k;
+      const std::uint64_t base = program.groups.size();
+      const std::size_t slot = open.size();
+      const std::uint64_t slotInParent = slot - program.groups[current].first;
+      program.groups.resize(base + k);
+      open.resize(slot + k);
+      CGroup* g = program.groups.data() + base;
+      CSlot* s = open.data() + slot;
+      for (std::size_t j = 0; j < k; ++j) {
+        g[j].parent = j == 0 ? current : base + j - 1;
+        g[j].slotInParent = j == 0 ? slotInParent : 0;
+        g[j].first = slot + j + 1;
+        s[j] = CSlot(base + j, j == 0 ? op : 0, CKind::kGroup);
+      }
+      current = base + k - 1;
       op = 0;
       runEnd = kNoRun;
-      ++i;
-      groupSign(group);
+      i += k;
+      groupSign(current);
     } else if (c == ')') {
       CGroup& g = program.groups[current];
       const std::size_t start = g.first;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "calc/Operators.h"
@@ -48,10 +49,9 @@ public:
   static constexpr std::uint64_t kRefLimit = std::uint64_t{1} << 48;
 
   CSlot() = default;
-  CSlot(std::uint64_t ref, char op, CKind kind) {
-    Set(kind, ref);
-    SetOp(op);
-  }
+  CSlot(std::uint64_t ref, char op, CKind kind)
+      : m_nBits(ref | static_cast<std::uint64_t>(static_cast<unsigned char>(op)) << 48 |
+                static_cast<std::uint64_t>(kind) << 56) {}
 
   std::uint64_t Ref() const { return m_nBits & (kRefLimit - 1); }
   char Op() const { return static_cast<char>(m_nBits >> 48); }
@@ -71,18 +71,20 @@ public:
   void ClearFlags(std::uint8_t flags) { m_nBits &= ~(static_cast<std::uint64_t>(flags) << 60); }
 
 private:
-  std::uint64_t m_nBits = 0;
+  std::uint64_t m_nBits;  // zero when value-initialised (CSlot{})
 };
+static_assert(std::is_trivial_v<CSlot>);
 
-// A group in 32 bytes (a deep nesting holds one per bracket).
+// A group in 32 bytes (a deep nesting holds one per bracket); value-initialised (CGroup{}) all
+// zero. A trivial type, as CSlot is: a growing list of them moves as one block of bytes.
 struct CGroup {
-  std::uint64_t first = 0;              // its first slot
-  std::uint64_t count = 0;              // its slots
-  std::uint64_t parent = 0;
-  std::uint64_t slotInParent : 63 = 0;  // index among the parent's slots
-  std::uint64_t negative : 1 = 0;       // the group starts with the sign "-"
+  std::uint64_t first;              // its first slot
+  std::uint64_t count;              // its slots
+  std::uint64_t parent;
+  std::uint64_t slotInParent : 63;  // index among the parent's slots
+  std::uint64_t negative : 1;       // the group starts with the sign "-"
 };
-static_assert(sizeof(CGroup) == 32);
+static_assert(sizeof(CGroup) == 32 && std::is_trivial_v<CGroup>);
 
 // A run of at least two numbers, each a term of its own: text[first..end) is its first number to
 // the end of its last, one "+" or "-" between each two. Its slot carries the operator in front
