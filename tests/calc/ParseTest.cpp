@@ -224,6 +224,11 @@ TEST(CParseTest, SlotsAreTheOperandsWithMaximalRunsOfTermsOfTheirOwn) {
   const std::uint64_t iterations = EnvNumber("ZIFFRANT_ITERATIONS", 3000);
   CGenerator general(seed);
   CRunText runs(seed);
+  // Runs of brackets, opened at once, with signs after the last.
+  for (const std::string text : {"(((1+2)))", "((-(1))+2)*3", "-((-2))^2", "((((((3))))))+(((4)))", "2*((5-1)+1)",
+                                 "((1)+(2+3)*((4)))^(((-1)))"}) {
+    EXPECT_EQ(CheckParse(text), "") << text;
+  }
   int failures = 0;
   for (std::uint64_t i = 0; i < iterations && failures < 5; ++i) {
     const std::string typed = i % 2 == 0 ? general.Expression() : runs.Text(1 + static_cast<int>(i % 40));
