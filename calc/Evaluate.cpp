@@ -238,7 +238,9 @@ CEvaluation::CShape CEvaluation::MoveSignsToTerms(CSlot* s, std::size_t n, bool&
       if (level == CLevel::kSum) term = j;
       shape.powers |= level == CLevel::kPower;
       shape.products |= level == CLevel::kProduct;
+      shape.sums |= level == CLevel::kSum;
     }
+    shape.sums |= s[j].Kind() == CKind::kRun;
     if ((s[j].Flags() & Parse::kNegative) == 0) continue;
     if (term == 0) {
       lead = !lead;
@@ -471,6 +473,13 @@ bool CEvaluation::EvaluateGroup(std::uint64_t group, CResult& result) {
   const CShape shape = MoveSignsToTerms(s, n, sign);
   // 2. Powers, from the right.
   if (shape.powers && !EvaluatePowers(s, n, sign)) return false;
+  if (!shape.sums) {
+    // A single term: its products and quotients leave its value in its first slot.
+    if (shape.products && !EvaluateProducts(s, 0, n, true, sign)) return false;
+    result.ref = RefOf(s[0]);
+    result.negative = sign;
+    return true;
+  }
   // 3. Products and quotients, then sums and differences, term by term from the left.
   CRef sum;
   if (!EvaluateTerms(s, n, !shape.powers && !shape.products, sign, sum)) return false;

@@ -137,6 +137,7 @@ private:
   struct CShape {
     bool powers = false;
     bool products = false;
+    bool sums = false;  // sums or differences, or a run of them
   };
   static CRef RefOf(const Parse::CSlot& slot);
   static void SetValue(Parse::CSlot& slot, CRef value);
