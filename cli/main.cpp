@@ -127,15 +127,21 @@ public:
     return true;
   }
   void Grow(size_t count) { m_nSize += count; }
-  // Drops the first `count` bytes.
+  // Drops the first `count` bytes. The room a long line made goes back to the system once the
+  // buffer holds far less than it.
   void Consume(size_t count) {
     if (count == 0) return;
     std::memmove(m_pData, m_pData + count, m_nSize - count);
     m_nSize -= count;
+    if (m_nCapacity > kKeptCapacity && m_nSize < m_nCapacity / 8) {
+      const size_t capacity = std::max(kKeptCapacity, 2 * m_nSize);
+      if (mremap(m_pData, m_nCapacity, capacity, 0) != MAP_FAILED) m_nCapacity = capacity;
+    }
   }
 
 private:
   static constexpr size_t kFirstCapacity = 256 * 1024;
+  static constexpr size_t kKeptCapacity = 4 << 20;
   char* m_pData = nullptr;
   size_t m_nSize = 0;
   size_t m_nCapacity = 0;
