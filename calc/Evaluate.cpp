@@ -44,15 +44,23 @@ void CEvaluationMemory::Trim(std::size_t keptBytes) {
   // By default 512 KiB in each list and 1 MiB of limbs in the values: enough for every
   // calculation of a few thousand characters at the default capacity.
   const std::size_t keptLimbs = 2 * keptBytes / sizeof(DigitKernels::Limb);
-  const auto trim = [keptBytes](auto& list) {
-    if (list.capacity() * sizeof(list[0]) > keptBytes) std::remove_reference_t<decltype(list)>().swap(list);
+  const auto over = [keptBytes](const auto& list) { return list.capacity() * sizeof(list[0]) > keptBytes; };
+  const auto tooLong = [keptLimbs](const LargeValue& v) { return v.m_limbs.capacity() > keptLimbs; };
+  // Usually nothing is beyond the bounds, and that is all there is to do.
+  std::size_t limbs = 0;
+  for (std::size_t i = kOne + 1; i < values.size(); ++i) limbs += values[i].m_limbs.capacity();
+  if (!over(program.slots) && !over(program.top) && !over(program.groups) && !over(program.runs) && !over(free) &&
+      !over(values) && limbs <= keptLimbs && !tooLong(scratchA) && !tooLong(scratchB) && !tooLong(result))
+    return;
+  const auto trim = [&over](auto& list) {
+    if (over(list)) std::remove_reference_t<decltype(list)>().swap(list);
   };
   trim(program.slots);
   trim(program.top);
   trim(program.groups);
   trim(program.runs);
   trim(free);
-  std::size_t limbs = 0;
+  limbs = 0;
   for (std::size_t i = kOne + 1; i < values.size(); ++i) {
     limbs += values[i].m_limbs.capacity();
     if (limbs > keptLimbs || (i + 1) * sizeof(LargeValue) > keptBytes) {
@@ -60,9 +68,9 @@ void CEvaluationMemory::Trim(std::size_t keptBytes) {
       break;
     }
   }
-  if (values.capacity() * sizeof(LargeValue) > keptBytes) values.shrink_to_fit();
-  const auto drop = [keptLimbs](LargeValue& v) {
-    if (v.m_limbs.capacity() > keptLimbs) std::vector<DigitKernels::Limb>().swap(v.m_limbs);
+  if (over(values)) values.shrink_to_fit();
+  const auto drop = [&tooLong](LargeValue& v) {
+    if (tooLong(v)) std::vector<DigitKernels::Limb>().swap(v.m_limbs);
   };
   drop(scratchA);
   drop(scratchB);
