@@ -35,10 +35,7 @@ constexpr CSumRule SumRule(bool negative, char op) { return {(op == '+') != nega
 
 }  // namespace
 
-CEvaluationMemory::CEvaluationMemory() {
-  values.emplace_back();
-  LargeValue::SetOne(values[kOne]);
-}
+CEvaluationMemory::CEvaluationMemory() = default;
 
 void CEvaluationMemory::Trim(std::size_t keptBytes) {
   // By default 512 KiB in each list and 1 MiB of limbs in the values: enough for every
@@ -88,10 +85,14 @@ CEvaluation::CEvaluation(std::string_view text, std::uint64_t rounding, std::uin
       m_scratchB(memory.scratchB),
       m_result(memory.result) {
   // Every value of the pool but the 1 is left from an earlier evaluation, which may have ended
-  // anywhere.
+  // anywhere. The 1 is made by the first evaluation on the memory.
   m_free.clear();
-  assert(m_values.size() > kOne && m_values[kOne].m_limbs.size() == 1 && m_values[kOne].m_limbs[0] == 1 &&
-         m_values[kOne].m_nScale == 0 && !m_values[kOne].m_bNegative);
+  if (m_values.empty()) {
+    m_values.emplace_back();
+    LargeValue::SetOne(m_values[kOne]);
+  }
+  assert(m_values[kOne].m_limbs.size() == 1 && m_values[kOne].m_limbs[0] == 1 && m_values[kOne].m_nScale == 0 &&
+         !m_values[kOne].m_bNegative);
 }
 
 CEvaluation::COperand CEvaluation::Resolve(CRef ref, LargeValue& scratch) {

@@ -30,8 +30,9 @@
 #include "number/LargeValue.h"
 
 // What an evaluation leaves to the next one: the parse's lists, the pool of values (the value
-// 1 first) and the scratch values, each with the memory it allocated, so that a run of short
-// calculations allocates nothing. One evaluation at a time uses it.
+// 1 first, made by the first evaluation) and the scratch values, each with the memory it
+// allocated, so that a run of short calculations allocates nothing. One evaluation at a time
+// uses it.
 struct CEvaluationMemory {
   CEvaluationMemory();
   // Lets go of what a calculation made too large to keep for the next one: lists of more than

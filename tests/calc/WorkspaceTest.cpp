@@ -158,11 +158,17 @@ TEST(CWorkspaceTest, TheMemoryKeptIsBounded) {
     for (const LargeValue* v : {&memory.scratchA, &memory.scratchB, &memory.result})
       EXPECT_LE(v->m_limbs.capacity() * sizeof(DigitKernels::Limb), 2 * kept);
   }
-  // What stays serves the next calculation.
-  CEvaluation evaluation("12345*67891", 50, 100000, memory);
-  std::string result;
-  ASSERT_EQ(evaluation.Run(result), CFailure::kNone);
-  EXPECT_EQ(result, Calculate("12345*67891", CCalcSettings()).m_strValue);
+  // What stays serves the next calculation, also after everything went (as after a memory
+  // shortage): the value 1 of the reciprocals stays.
+  for (const std::size_t trimmed : {kept, std::size_t{0}}) {
+    memory.Trim(trimmed);
+    for (const char* text : {"12345*67891", "2^(0-3)", "(1/3)^(-2)"}) {
+      CEvaluation evaluation(text, 50, 100000, memory);
+      std::string result;
+      ASSERT_EQ(evaluation.Run(result), CFailure::kNone);
+      EXPECT_EQ(result, Calculate(text, CCalcSettings()).m_strValue) << text;
+    }
+  }
 }
 
 }  // namespace
