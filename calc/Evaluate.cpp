@@ -778,7 +778,8 @@ bool CEvaluation::ShortOperation(bool negative, CRef a, char op, CRef b, CRef& o
   CDecimal r;
   switch (op) {
     case '*':
-      if (!ProductFits(ShortArithmetic::IntegerDigits(dx), ShortArithmetic::IntegerDigits(dy)) ||
+      // Short operands have at most 39 integer digits each: from a limit of 78 on they always fit.
+      if ((m_nLimit < 2 * 39 && !ProductFits(ShortArithmetic::IntegerDigits(dx), ShortArithmetic::IntegerDigits(dy))) ||
           !ShortArithmetic::Multiply(dx, dy, m_nRounding, r))
         return false;
       ShortArithmetic::ToValue(r, m_result);
