@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -366,9 +367,13 @@ TEST_F(CCliTest, LongBatchOfLinesComesOutWholeAndInOrder) {
 
 // Long lines from a file and through a pipe, at and around the sizes where the input buffer
 // grows, between short ones, the last without a line end: each read whole, each sum of ones its
-// count. The largest takes well under 2 bytes of memory per character (an address sanitizer's
-// shadow memory is not held to that).
+// count. The largest takes well under 2 bytes of memory per character (not held to that under
+// an address sanitizer or valgrind, whose own memory grows with the program's).
 TEST_F(CCliTest, LongLinesAreReadWholeInLittleMemory) {
+#if !defined(__SANITIZE_ADDRESS__)
+  const char* preload = std::getenv("LD_PRELOAD");
+  const bool underValgrind = preload != nullptr && std::strstr(preload, "vgpreload") != nullptr;
+#endif
   const std::size_t ones[] = {1, 2, 65535, 131072, 131073, 262145, 1000001, 4000000};
   std::string input, expected;
   for (const std::size_t n : ones) {
@@ -395,7 +400,7 @@ TEST_F(CCliTest, LongLinesAreReadWholeInLittleMemory) {
 #if !defined(__SANITIZE_ADDRESS__)
     // ru_maxrss (KiB) is the largest child's so far: it says something only when it grew.
     const long bound = static_cast<long>((2 * 8000000 + (16 << 20)) / 1024);
-    if (after.ru_maxrss > before.ru_maxrss) {
+    if (!underValgrind && after.ru_maxrss > before.ru_maxrss) {
       EXPECT_LE(after.ru_maxrss, bound) << feed;
     }
 #endif
