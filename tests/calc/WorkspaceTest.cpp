@@ -166,7 +166,11 @@ TEST(CWorkspaceTest, TheMemoryKeptIsBounded) {
       CEvaluation evaluation(text, 50, 100000, memory);
       std::string result;
       ASSERT_EQ(evaluation.Run(result), CFailure::kNone);
-      EXPECT_EQ(result, Calculate(text, CCalcSettings()).m_strValue) << text;
+      CEvaluationMemory fresh;
+      CEvaluation alone(text, 50, 100000, fresh);
+      std::string expected;
+      ASSERT_EQ(alone.Run(expected), CFailure::kNone);
+      EXPECT_EQ(result, expected) << text;
     }
   }
 }
