@@ -21,6 +21,24 @@ if [ "${1:-}" = "--inside" ]; then
     [ -n "$wm" ] && kill "$wm" 2>/dev/null
     exit 1
   }
+  # Types $1 into the focused field of the file dialog and reads it back through the clipboard.
+  # xdotool types a character missing from the keymap by mapping a spare key just before it;
+  # on a loaded machine the dialog may read the key before the new mapping and miss the
+  # character, so the field is typed again until it holds the name.
+  type_name() {
+    local got=""
+    for _ in 1 2 3; do
+      xdotool key ctrl+a
+      xdotool type --delay 60 "$1"
+      sleep 0.3
+      xdotool key ctrl+a ctrl+c
+      sleep 0.3
+      got=$(xclip -o -selection clipboard -target UTF8_STRING 2>/dev/null || true)
+      [ "$got" = "$1" ] && return 0
+      echo "the name field held «$got» instead of «$1»: typed again" >&2
+    done
+    fail "could not type «$1» into the name field (it held «$got»)"
+  }
   openbox >/dev/null 2>&1 &
   wm=$!
   setxkbmap us,ru
@@ -70,8 +88,7 @@ if [ "${1:-}" = "--inside" ]; then
     done
     [ -n "$dialog" ] || fail "no save dialog for $name"
     sleep 0.5
-    xdotool type --delay 60 "$name"
-    sleep 0.3
+    type_name "$name"
     xdotool key Return
     for _ in $(seq 50); do
       [ -f "$name.txt" ] && break
@@ -99,7 +116,7 @@ fi
 prog=$(readlink -f "$1")
 self=$(readlink -f "$0")
 # The desktop's opener, as the program finds it on PATH: it notes what it was given.
-for tool in Xvfb xdotool openbox setxkbmap od python3; do
+for tool in Xvfb xdotool xclip openbox setxkbmap od python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh --tests installs it)" >&2; exit 1; }
 done
 work=$(mktemp -d)
