@@ -417,7 +417,7 @@ bool CEvaluation::EvaluateTerms(CSlot* s, std::size_t n, bool sumsOnly, bool& si
         std::size_t numberEnd;
         CPlainNumber plain;
         bool added = false;
-        if (isShort && !groupFirst && ReadPlainNumber(m_text.data() + pos, m_text.data() + run.end, plain) &&
+        if ((isShort || groupFirst) && ReadPlainNumber(m_text.data() + pos, m_text.data() + run.end, plain) &&
             plain.fraction <= m_nRounding) {
           numberEnd = static_cast<std::size_t>(plain.end - m_text.data());
           CShort next;
@@ -428,8 +428,16 @@ bool CEvaluation::EvaluateTerms(CSlot* s, std::size_t n, bool sumsOnly, bool& si
             --next.scale;
           }
           next.ref = {CKind::kNumber, pos};
-          added = ShortSum(sign, running, op, next);
-          if (added && m_failure != CFailure::kNone) return false;
+          if (groupFirst) {
+            // The group's first number starts the running sum on 128 bits, as ToShort reads it.
+            sum = next.ref;
+            running = next;
+            isShort = true;
+            added = true;
+          } else {
+            added = ShortSum(sign, running, op, next);
+            if (added && m_failure != CFailure::kNone) return false;
+          }
         } else {
           numberEnd = Parse::NumberEnd(m_text, pos);
         }
