@@ -2,6 +2,7 @@
 #include "calc/Evaluate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <type_traits>
 #include <utility>
@@ -527,6 +528,24 @@ inline std::uint64_t AppendDigits(std::uint64_t v, const char* p, std::size_t co
   return v;
 }
 
+// The eight bytes from p as Load8 reads them, zero bytes past `end`; the text from `begin`
+// to `end` has at least eight.
+inline std::uint64_t WordAt(const char* begin, const char* p, const char* end) {
+  const auto left = static_cast<std::size_t>(end - p);
+  assert(end - begin >= 8);
+  static_cast<void>(begin);
+  if (left >= 8) return TextScan::Load8(p);
+  if (left == 0) return 0;
+  return TextScan::Load8(end - 8) >> (8 * (8 - left));
+}
+
+// The value of the first `count` (below eight) bytes of a word of WordAt, digit characters.
+inline std::uint64_t DigitsOfWord(std::uint64_t word, std::size_t count) {
+  if (count == 0) return 0;
+  const auto shift = static_cast<unsigned>(8 * (8 - count));
+  return TextScan::EightDigitsOf((word << shift) | (TextScan::kEach('0') >> (64 - shift)));
+}
+
 // x mod 10 in 64-bit steps (2^64 = 6 mod 10).
 unsigned Mod10(CWideDigits x) {
   const auto high = static_cast<std::uint64_t>(x >> 64), low = static_cast<std::uint64_t>(x);
@@ -538,12 +557,11 @@ unsigned Mod10(CWideDigits x) {
 
 bool CEvaluation::ToShortPlain(const char* p, const char* end, CRef ref, CShort& out) const {
   // The usual number: at most 18 digits and one comma, then an operator, ")" or the end. One of
-  // fewer than eight whole digits is read byte by byte, in fewer steps than a scan by words
-  // takes for its few characters; a longer one word by word.
+  // fewer than eight whole digits is read from a word of the text, a longer one word by word.
   std::uint64_t magnitude = 0;
   std::size_t fraction = 0;
-  if (end - p < 8 || TextScan::NonDigitBytes(TextScan::Load8(p)) != 0) {
-    // Fewer than eight whole digits here, as the word shows; the fraction's are counted.
+  if (end - m_text.data() < 8) {
+    // A text of fewer than eight characters, read byte by byte.
     const char* q = p;
     for (; q != end && Operators::IsDigit(*q); ++q) magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
     std::size_t digits = static_cast<std::size_t>(q - p);
@@ -557,6 +575,30 @@ bool CEvaluation::ToShortPlain(const char* p, const char* end, CRef ref, CShort&
     }
     if (q != end && !Operators::IsOperator(*q) && *q != ')') return false;
     if (fraction > m_nRounding || digits == 0) return false;
+  } else if (const std::uint64_t bad = TextScan::NonDigitBytes(WordAt(m_text.data(), p, end)); bad != 0) {
+    // Fewer than eight whole digits, as the word shows: their value from the word, and so the
+    // fraction's where it has fewer than eight.
+    std::size_t digits = static_cast<std::size_t>(std::countr_zero(bad)) / 8;
+    magnitude = DigitsOfWord(WordAt(m_text.data(), p, end), digits);
+    const char* q = p + digits;
+    if (q != end && *q == ',') {
+      const char* first = ++q;
+      const std::uint64_t tail = WordAt(m_text.data(), q, end);
+      if (const std::uint64_t tailBad = TextScan::NonDigitBytes(tail); tailBad != 0) {
+        const std::size_t count = static_cast<std::size_t>(std::countr_zero(tailBad)) / 8;
+        magnitude = magnitude * kPow10Small[count] + DigitsOfWord(tail, count);
+        digits += count;
+        q += count;
+      } else {
+        for (; q != end && Operators::IsDigit(*q); ++q) {
+          if (++digits > 18) return false;
+          magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
+        }
+      }
+      fraction = static_cast<std::size_t>(q - first);
+    }
+    if (q != end && !(Operators::IsOperator(*q) || *q == ')')) return false;
+    if (digits == 0 || m_nRounding < fraction) return false;
   } else {
     const std::size_t whole = TextScan::DigitRun(p, static_cast<std::size_t>(end - p));
     const char* q = p + whole;
