@@ -87,6 +87,11 @@ CDecimal Round(CDecimal v, std::uint64_t fraction) {
 bool Multiply(const CDecimal& a, const CDecimal& b, std::uint64_t fraction, CDecimal& out) {
   CWide p;
   if (!Product(a.magnitude, b.magnitude, p)) return false;
+  // A product of whole numbers is whole and canonical as it stands.
+  if (a.scale + b.scale == 0) {
+    out = {p, 0};
+    return true;
+  }
   out = Round({p, a.scale + b.scale}, fraction);
   return true;
 }
