@@ -301,7 +301,7 @@ bool CalculateLine(const CCalcSettings& settings, std::string_view expression, i
       output.Append(outcome.m_strShort);
       output.Append("\t");
     }
-    output.Append(outcome.m_strFull);
+    output.Append(settings.m_bFullForm ? outcome.m_strFull : outcome.m_strValue);
     output.Append("\n");
     return true;
   }
@@ -417,6 +417,8 @@ int main(int argc, char** argv) {
   settings.m_nRounding = options.rounding;
   settings.m_nCapacity = options.capacity;
   settings.m_nVisibleDigits = options.allDigits ? CCalcSettings::kAllDigits : options.visibleDigits;
+  // Every digit is the value's text as it stands: printed from it, with no full form made.
+  settings.m_bFullForm = settings.m_nVisibleDigits != CCalcSettings::kAllDigits;
   settings.m_bShortForm = options.shortForm;
   settings.m_bCheckedText = false;  // a syntax fault's report has it all the same
 
