@@ -421,13 +421,16 @@ bool CEvaluation::EvaluateTerms(CSlot* s, std::size_t n, bool sumsOnly, bool& si
         if ((isShort || groupFirst) && ReadPlainNumber(m_text.data() + pos, m_text.data() + run.end, plain) &&
             plain.fraction <= m_nRounding) {
           numberEnd = static_cast<std::size_t>(plain.end - m_text.data());
-          CShort next;
-          next.magnitude = plain.digits;
-          next.scale = plain.fraction;
-          while (next.scale > 0 && next.magnitude % 10 == 0) {
-            next.magnitude /= 10;
-            --next.scale;
+          // The canonical form (no zero fraction digit at the end) on 64 bits.
+          std::uint64_t digits = plain.digits;
+          unsigned scale = plain.fraction;
+          while (scale > 0 && digits % 10 == 0) {
+            digits /= 10;
+            --scale;
           }
+          CShort next;
+          next.magnitude = digits;
+          next.scale = scale;
           next.ref = {CKind::kNumber, pos};
           if (groupFirst) {
             // The group's first number starts the running sum on 128 bits, as ToShort reads it.
