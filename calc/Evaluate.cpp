@@ -119,6 +119,7 @@ bool CEvaluation::IsZeroText(CRef ref) {
 }
 
 std::uint32_t CEvaluation::Store(LargeValue& value) {
+  m_nShortIndex = 0;
   // A released value or one left from an earlier evaluation changes places with `value`, which
   // keeps its memory for the next result.
   std::uint32_t index;
@@ -133,6 +134,14 @@ std::uint32_t CEvaluation::Store(LargeValue& value) {
     return static_cast<std::uint32_t>(m_nUsed++);
   }
   std::swap(m_values[index], value);
+  return index;
+}
+
+std::uint32_t CEvaluation::StoreShort(CWide magnitude, std::uint64_t scale) {
+  const std::uint32_t index = Store(m_result);
+  m_nShortIndex = index;
+  m_nShortMagnitude = magnitude;
+  m_nShortScale = scale;
   return index;
 }
 
@@ -680,6 +689,7 @@ bool CEvaluation::SumInPlace(bool sign, CRef sum, char op, CRef next) {
   using DigitKernels::kLimbBase;
   using DigitKernels::Limb;
   if (sum.kind != CKind::kValue || sum.ref == kOne) return false;
+  m_nShortIndex = 0;  // the value may change in place
   LargeValue& v = m_values[sum.ref];
   // The running value's text within the limit, as an operand must be (else the general
   // operation decides).
@@ -742,6 +752,7 @@ bool CEvaluation::SumInPlace(bool sign, CRef sum, char op, CRef next) {
 std::size_t CEvaluation::ProductInPlace(CSlot* s, std::size_t first, std::size_t j, std::size_t end) {
   const CRef product = RefOf(s[first]);
   if (s[j].Op() != '*' || product.kind != CKind::kValue || product.ref == kOne || m_nLimit <= kShortDigits) return 0;
+  m_nShortIndex = 0;  // the value may change in place
   LargeValue& v = m_values[product.ref];
   // Every product on the way (the running value times at most 11 digits) and its factor within
   // the limit with room to spare, texts and integer digits alike, and no rounding on the way
@@ -818,7 +829,7 @@ CEvaluation::CRef CEvaluation::FromShort(const CShort& v) {
   }
   if (v.ref.kind == CKind::kNumber) return v.ref;
   ShortArithmetic::ToValue({v.magnitude, v.scale}, m_result);
-  return {CKind::kValue, Store(m_result)};
+  return {CKind::kValue, StoreShort(v.magnitude, v.scale)};
 }
 
 bool CEvaluation::ShortOperation(bool negative, CRef a, char op, CRef b, CRef& out) {
@@ -829,6 +840,7 @@ bool CEvaluation::ShortOperation(bool negative, CRef a, char op, CRef b, CRef& o
   if (!ToShort(a, x) || !ToShort(b, y)) return false;
   const CDecimal dx{x.magnitude, x.scale}, dy{y.magnitude, y.scale};
   CDecimal r;
+  bool onWide = true;  // the result is r
   switch (op) {
     case '*':
       // Short operands have at most 39 integer digits each: from a limit of 78 on they always fit.
@@ -841,6 +853,7 @@ bool CEvaluation::ShortOperation(bool negative, CRef a, char op, CRef b, CRef& o
       if (!ShortArithmetic::Quotient(dx, dy, m_nRounding, m_result) ||
           !QuotientFits(LargeValue::IntegerDigits(m_result)))
         return false;
+      onWide = false;
       break;
     case '^': {
       // The exponent's integer part; x^0 = 1 (0^0 too), 1^n = 1 and 0^n = 0 with no capacity.
@@ -857,6 +870,7 @@ bool CEvaluation::ShortOperation(bool negative, CRef a, char op, CRef b, CRef& o
           // Beyond 128 bits: exactly on limbs while it is short, rounded once.
           if (!ShortArithmetic::PowerOnLimbs(dx, whole, m_result, partialDigits) || refused()) return false;
           LargeValue::Round(m_result, m_nRounding);
+          onWide = false;
           break;
         }
         if (refused()) return false;
@@ -870,7 +884,7 @@ bool CEvaluation::ShortOperation(bool negative, CRef a, char op, CRef b, CRef& o
   m_result.m_bNegative = negative;
   Release(a);
   Release(b);
-  out = {CKind::kValue, Store(m_result)};
+  out = {CKind::kValue, onWide ? StoreShort(r.magnitude, r.scale) : Store(m_result)};
   return true;
 }
 
@@ -945,10 +959,15 @@ CFailure CEvaluation::Run(std::string& result) {
     LargeValue& v = m_values[value.ref.ref];
     // The digit counts of the last operation: its value is the final one, or the final one is
     // that value in brackets.
-    m_nIntDigits = LargeValue::IntegerDigits(v);
-    m_nFracDigits = v.m_nScale;
     v.m_bNegative = value.negative;
-    LargeValue::AppendText(v, result);
+    m_nFracDigits = v.m_nScale;
+    if (m_nShortIndex != 0 && value.ref.ref == m_nShortIndex) {
+      // A result on 128 bits: its text straight from them, without the walk over the limbs.
+      m_nIntDigits = ShortArithmetic::AppendText({m_nShortMagnitude, m_nShortScale}, value.negative, result);
+    } else {
+      m_nIntDigits = LargeValue::IntegerDigits(v);
+      LargeValue::AppendText(v, result);
+    }
   } else {
     if (value.negative) result.push_back('-');
     result.append(m_text.substr(value.ref.ref, Parse::NumberEnd(m_text, value.ref.ref) - value.ref.ref));

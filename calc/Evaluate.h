@@ -169,4 +169,12 @@ private:
   std::vector<std::uint32_t>& m_free;
   std::size_t m_nUsed = 1;
   LargeValue &m_scratchA, &m_scratchB, &m_result;
+  // The pool's value last stored from a result on 128 bits, and that result, so that a final
+  // value that is one is written from its 128 bits (index 0, the one: none). Any other store
+  // and any change in place forgets it.
+  std::uint32_t m_nShortIndex = 0;
+  CWide m_nShortMagnitude = 0;
+  std::uint64_t m_nShortScale = 0;
+  // Stores m_result, the value of the short result {magnitude, scale}.
+  std::uint32_t StoreShort(CWide magnitude, std::uint64_t scale);
 };

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "number/LimbVectors.h"
 #include "number/PowersOfTen.h"
+#include "number/TextScan.h"
 
 namespace ShortArithmetic {
 
@@ -206,6 +208,56 @@ void ToValue(const CDecimal& v, LargeValue& out) {
   for (auto w = static_cast<std::uint64_t>(m); w != 0; w /= kLimbBase) limbs.push_back(static_cast<Limb>(w % kLimbBase));
   out.m_nScale = limbs.empty() ? 0 : v.scale;
   out.m_bNegative = false;
+}
+
+std::uint64_t AppendText(const CDecimal& v, bool negative, std::string& out) {
+  if (negative) out.push_back('-');
+  // The digits from the least significant end, two at a time: nineteen by one 128-bit division
+  // while the rest is above 2^64, then on 64 bits.
+  char digits[40];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  auto pair = [&p](std::uint64_t two) {
+    p -= 2;
+    std::memcpy(p, TextScan::kDigitPairs.text + 2 * two, 2);
+  };
+  CWide m = v.magnitude;
+  constexpr std::uint64_t kNineteen = 10000000000000000000ull;
+  while (!Fits64(m)) {
+    const CWide rest = m / kNineteen;
+    auto low = static_cast<std::uint64_t>(m - rest * kNineteen);
+    for (int i = 0; i < 9; ++i, low /= 100) pair(low % 100);
+    *--p = static_cast<char>('0' + low);
+    m = rest;
+  }
+  auto w = static_cast<std::uint64_t>(m);
+  for (; w >= 100; w /= 100) pair(w % 100);
+  if (w >= 10) {
+    pair(w);
+  } else if (w != 0) {
+    *--p = static_cast<char>('0' + w);
+  }
+  const auto n = static_cast<std::uint64_t>(end - p);
+  // Zero is "0" whatever its scale, as ToValue makes it.
+  const std::uint64_t scale = n == 0 ? 0 : v.scale;
+  if (scale == 0) {
+    if (n == 0) {
+      out.push_back('0');
+    } else {
+      out.append(p, static_cast<std::size_t>(n));
+    }
+    return n == 0 ? 1 : n;
+  }
+  if (scale >= n) {
+    out.append("0,");
+    out.append(static_cast<std::size_t>(scale - n), '0');
+    out.append(p, static_cast<std::size_t>(n));
+    return 1;
+  }
+  out.append(p, static_cast<std::size_t>(n - scale));
+  out.push_back(',');
+  out.append(end - scale, static_cast<std::size_t>(scale));
+  return n - scale;
 }
 
 void MultiplyInPlace(std::vector<Limb>& x, std::uint64_t f) {

@@ -6,6 +6,7 @@
 // and the capacity stay with the caller: an operation here never fails.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "number/DigitKernels.h"
@@ -50,6 +51,9 @@ bool Quotient(const CDecimal& a, const CDecimal& b, std::uint64_t fraction, Larg
 
 // v as a LargeValue (positive); out's memory is reused.
 void ToValue(const CDecimal& v, LargeValue& out);
+// Appends the text LargeValue::AppendText gives for ToValue(v) with the sign `negative` ("-0"
+// included); returns the digits before the comma in it.
+std::uint64_t AppendText(const CDecimal& v, bool negative, std::string& out);
 
 // x = x * f for a whole factor 0 < f < kFactorLimit, in one pass over x's limbs (no zero limb
 // at the top before or after).
