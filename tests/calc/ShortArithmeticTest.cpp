@@ -127,6 +127,45 @@ std::uint64_t Seed() { return EnvNumber("ZIFFRANT_SEED", 22); }
 #endif
 std::uint64_t Iterations() { return EnvNumber("ZIFFRANT_ITERATIONS", ZIFFRANT_SHORT_ITERATIONS); }
 
+// The text written from 128 bits is the general text of the same value: sign ("-0" too), comma,
+// leading zeros of the fraction, zero whatever its scale; the digits before the comma as the
+// general count.
+TEST(ShortArithmetic, TextAsTheGeneralText) {
+  auto check = [](const CDecimal& v, bool negative, const std::string& what) {
+    LargeValue general = ToLarge(v);
+    general.m_bNegative = negative;
+    std::string want = "x", got = "x";  // appended after what is there
+    LargeValue::AppendText(general, want);
+    const std::uint64_t integerDigits = ShortArithmetic::AppendText(v, negative, got);
+    ASSERT_EQ(got, want) << what;
+    ASSERT_EQ(integerDigits, LargeValue::IntegerDigits(general)) << what;
+  };
+  const CWide kMax = ~CWide{0};
+  const CWide k36 = FromMpz(Pow10(36));
+  const struct {
+    CWide magnitude;
+    std::uint64_t scale;
+  } kCases[] = {
+      {0, 0}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {5, 1}, {9, 0}, {10, 0}, {10, 1}, {99, 0}, {100, 2}, {101, 2},
+      {123456789, 0}, {123456789, 4}, {123456789, 9}, {123456789, 12}, {1, 1000},
+      {k36 - 1, 0}, {k36 - 1, 18}, {k36 - 1, 36}, {k36, 0}, {k36, 36}, {k36 + 1, 37},
+      {FromMpz(Pow10(19)) - 1, 0}, {FromMpz(Pow10(19)), 0}, {FromMpz(Pow10(19)) + 1, 19},
+      {FromMpz(Pow10(38)), 38}, {kMax, 0}, {kMax, 20}, {kMax, 39}, {kMax, 40}, {kMax, 77},
+      {(CWide{1} << 64) - 1, 0}, {CWide{1} << 64, 5},
+  };
+  for (const auto& c : kCases)
+    for (const bool negative : {false, true})
+      check({c.magnitude, c.scale}, negative, Text(CDecimal{c.magnitude, c.scale}) + (negative ? " negative" : ""));
+  const std::uint64_t seed = Seed();
+  COperands gen(seed + 9);
+  for (std::uint64_t i = 0, n = Iterations() / 10; i < n; ++i) {
+    // Not only canonical values: the text keeps zeros at the end as the general one does.
+    const CDecimal v{gen.Magnitude(), gen.Below(gen.Below(4) == 0 ? 80 : 41)};
+    const bool negative = gen.Below(2) == 0;
+    check(v, negative, "seed " + std::to_string(seed) + " case " + std::to_string(i) + ": " + Text(v));
+  }
+}
+
 TEST(ShortArithmetic, DigitsAndRoundingAtEveryPowerOfTenAndOfTwo) {
   std::vector<mpz_class> edges;
   for (unsigned k = 0; k <= 38; ++k)
@@ -404,7 +443,65 @@ TEST(ShortCalculation, SingleOperationsAsTheGmpModel) {
       ASSERT_TRUE(got.Succeeded()) << what << ": " << got.m_strMessage;
       ASSERT_EQ(got.m_strValue, want.value) << what;
       ASSERT_EQ(got.m_nOperations, 1u) << what;
+      // The digit counts of the result, as its text shows them.
+      const std::string digits = want.value.substr(want.value[0] == '-' ? 1 : 0);
+      const std::size_t comma = digits.find(',');
+      ASSERT_EQ(got.m_nIntDigits, comma == std::string::npos ? digits.size() : comma) << what;
+      ASSERT_EQ(got.m_nFracDigits, comma == std::string::npos ? 0 : digits.size() - comma - 1) << what;
     }
+  }
+}
+
+// Final results of short calculations, written from their 128 bits: signs, "-0", zero, values
+// with and without a fraction, rounded away, at 36 digits and at 2^128; with the digit counts
+// their text shows.
+TEST(ShortCalculation, FinalResultsAtSignsZerosAndEdges) {
+  const struct {
+    std::uint32_t rounding;
+    const char* text;
+    const char* value;
+  } kCases[] = {
+      {2, "-5*0", "-0"},
+      {2, "0*5", "0"},
+      {2, "2-2", "0"},
+      {2, "-(1-3)*2", "4"},
+      {2, "0,004*1", "0"},
+      {2, "-0,004*1", "-0"},
+      {2, "0,005*1", "0,01"},
+      {2, "-0,005*1", "-0,01"},
+      {2, "0,995*1", "1"},
+      {2, "-0,125+0,12", "-0,01"},
+      {2, "0,5^10", "0"},
+      {2, "1,5^2", "2,25"},
+      {50, "0,5^10", "0,0009765625"},
+      {50, "12345*67891", "838114395"},
+      {50, "-12345*67891", "-838114395"},
+      {50, "999999999999999999*1000000000000000000", "999999999999999999000000000000000000"},
+      {50, "999999999999999999999999999999999999+1", "1000000000000000000000000000000000000"},
+      {50, "-999999999999999999999999999999999999-0", "-999999999999999999999999999999999999"},
+      {50, "0,0001*0,0001", "0,00000001"},
+      {50, "1,25*2", "2,5"},
+      {50, "-2^2", "-4"},
+      {50, "(-2)^3", "-8"},
+      {50, "1-1,5", "-0,5"},
+      {50, "0,1+0,2", "0,3"},
+      {50, "100*0,01", "1"},
+      {50, "-0,5*0,00001", "-0,000005"},
+      {50, "0,000000000000000001*0,000000000000000001", "0,000000000000000000000000000000000001"},
+      {50, "18446744073709551616*18446744073709551616", "340282366920938463463374607431768211456"},
+      {50, "-0-0", "-0"},
+      {50, "-(5-5)", "-0"},
+  };
+  for (const auto& c : kCases) {
+    const CCalcOutcome got = Calc(c.text, c.rounding);
+    const std::string what = std::string("«") + c.text + "» rounding " + std::to_string(c.rounding);
+    ASSERT_TRUE(got.Succeeded()) << what << ": " << got.m_strMessage;
+    EXPECT_EQ(got.m_strValue, c.value) << what;
+    const std::string value = c.value;
+    const std::string digits = value.substr(value[0] == '-' ? 1 : 0);
+    const std::size_t comma = digits.find(',');
+    EXPECT_EQ(got.m_nIntDigits, comma == std::string::npos ? digits.size() : comma) << what;
+    EXPECT_EQ(got.m_nFracDigits, comma == std::string::npos ? 0 : digits.size() - comma - 1) << what;
   }
 }
 
