@@ -30,19 +30,41 @@ stop() {
 }
 trap stop EXIT
 
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$state/display" 2>"$state/xvfb.log" &
-xpid=$!
-for _ in $(seq 150); do
-  [ -s "$state/display" ] && break
-  kill -0 "$xpid" 2>/dev/null || break
-  sleep 0.1
+# Starts the server and waits until a client can connect to it; a server that reported its
+# display but takes no client is stopped and another one started, up to three times.
+start_server() {
+  : >"$state/display"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$state/display" 2>"$state/xvfb.log" &
+  xpid=$!
+  for _ in $(seq 150); do
+    [ -s "$state/display" ] && break
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$state/display" ] || return 1
+  export DISPLAY=":$(head -n1 "$state/display")"
+  for _ in $(seq 50); do
+    xprop -root >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+started=0
+for _ in 1 2 3; do
+  if start_server; then
+    started=1
+    break
+  fi
+  echo "with_x.sh: the X server on ${DISPLAY:-no display} took no client; starting another" >&2
+  kill "$xpid" 2>/dev/null || true
+  wait "$xpid" 2>/dev/null || true
+  xpid=""
 done
-if [ ! -s "$state/display" ]; then
+if [ "$started" = 0 ]; then
   echo "FAIL: the X server did not start" >&2
   sed 's/^/  Xvfb: /' "$state/xvfb.log" >&2
   exit 1
 fi
-export DISPLAY=":$(head -n1 "$state/display")"
 unset WAYLAND_DISPLAY
 
 if [ "$wm" = 1 ]; then
